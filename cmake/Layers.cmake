@@ -1,0 +1,20 @@
+# One static library per layer; every .cpp of the layer's folder belongs to it.
+set(OVRN_WARNINGS -Wall -Wextra)
+set_property(GLOBAL PROPERTY OVRN_LAYER_TARGETS "")
+
+function(ovrn_layer name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  if(NOT srcs)
+    # A layer without code yet still links as a target.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_DEPS} Threads::Threads)
+  else()
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${OVRN_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY OVRN_LAYER_TARGETS ${name})
+endfunction()
