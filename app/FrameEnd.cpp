@@ -1,0 +1,106 @@
+#include "app/FrameEnd.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "rhi/Device.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace app {
+
+ShotSchedule::ShotSchedule(std::string path, int frames, double every)
+    : path_(std::move(path)), frames_(frames < 1 ? 1 : frames), every_(every) {}
+
+std::string ShotSchedule::Pass(double now) {
+  if (OneShot()) return ++passes_ == frames_ ? path_ : std::string();
+  if (Periodic() && now >= next_) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "_%03d.png", index_++);
+    next_ = now + every_;
+    return path_ + suffix;
+  }
+  return {};
+}
+
+int CapSleepMs(std::uint64_t freq, int cap, std::uint64_t elapsed) {
+  if (cap < 1 || freq == 0) return -1;
+  std::uint64_t period = freq / static_cast<std::uint64_t>(cap);
+  if (elapsed >= period) return -1;
+  std::uint64_t ms = (period - elapsed) * 1000 / freq;
+  return ms >= 2 ? static_cast<int>(ms - 1) : 0;
+}
+
+void FramePacer::Start() { last_ = SDL_GetPerformanceCounter(); }
+
+void FramePacer::Wait(int cap) {
+  if (cap >= 1) {
+    std::uint64_t freq = SDL_GetPerformanceFrequency();
+    std::uint64_t period = freq / static_cast<std::uint64_t>(cap);
+    int ms = CapSleepMs(freq, cap, SDL_GetPerformanceCounter() - last_);
+    if (ms >= 0) {
+      if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+      while (SDL_GetPerformanceCounter() - last_ < period) {
+      }
+    }
+  }
+  last_ = SDL_GetPerformanceCounter();
+}
+
+std::string ShotName(const std::string& base, const std::string& stamped) {
+  std::error_code ec;
+  if (!std::filesystem::exists(base + stamped, ec)) return stamped;
+  std::string stem = stamped;
+  std::string ext;
+  std::size_t dot = stamped.rfind(".png");
+  if (dot != std::string::npos) {
+    stem = stamped.substr(0, dot);
+    ext = stamped.substr(dot);
+  }
+  for (int n = 2;; ++n) {
+    std::string name = stem + "_" + std::to_string(n) + ext;
+    if (!std::filesystem::exists(base + name, ec)) return name;
+  }
+}
+
+std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgba, int w, int h) {
+  std::vector<std::uint8_t> out;
+  if (w <= 0 || h <= 0 || rgba.size() < static_cast<std::size_t>(w) * h * 4) return out;
+  stbi_flip_vertically_on_write(1);
+  int len = 0;
+  unsigned char* png = stbi_write_png_to_mem(rgba.data(), w * 4, w, h, 4, &len);
+  stbi_flip_vertically_on_write(0);
+  if (!png) return out;
+  out.assign(png, png + len);
+  STBIW_FREE(png);
+  return out;
+}
+
+bool WriteShot(const std::string& path, int w, int h, bool opaque) {
+  if (!rhi::g || w <= 0 || h <= 0) return false;
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 0);
+  rhi::g->ReadPixels(0, 0, 0, w, h, px.data());
+  if (opaque)
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  std::vector<std::uint8_t> png = EncodePng(px, w, h);
+  if (png.empty()) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+}  // namespace app

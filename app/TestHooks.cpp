@@ -1,0 +1,96 @@
+#include "app/TestHooks.h"
+
+#include <map>
+
+#include "core/Log.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace ui {
+
+namespace {
+
+std::map<ImGuiID, ImRect> g_rect;        // item rectangles of the previous frame
+std::map<ImGuiID, std::string> g_label;  // item labels of the previous frame
+std::string g_want;                      // label to click, empty for none
+int g_phase = 0;                         // 0 searching, else frames of the click
+int g_wait = 0;                          // frames searched without a match
+
+std::string Cut(std::string s, const char* marker) {
+  std::size_t at = s.find(marker);
+  if (at != std::string::npos && at != 0) s.erase(at);
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+bool LabelMatches(const std::string& label, const std::string& want) {
+  std::string l = Cut(Cut(label, "###"), "##");
+  if (l == want) return true;
+  if (l.size() > want.size() && (l.rfind("##lcd_", 0) == 0 || l.rfind("##pill_", 0) == 0) && EndsWith(l, want))
+    return l[l.size() - want.size() - 1] == '_';
+  return false;
+}
+
+void TestClick(const std::string& label) {
+  if (ImGuiContext* ctx = ImGui::GetCurrentContext()) ctx->TestEngineHookItems = true;
+  g_want = label;
+  g_phase = 0;
+  g_wait = 0;
+}
+
+void TestFrame() {
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (!ctx || !ctx->TestEngineHookItems) return;
+  ImGuiIO& io = ImGui::GetIO();
+  if (!g_want.empty()) {
+    if (g_phase != 0) {
+      ++g_phase;
+      if (g_phase == 4) io.AddMouseButtonEvent(0, true);
+      if (g_phase == 7) io.AddMouseButtonEvent(0, false);
+      if (g_phase >= 11) {
+        io.AddMousePosEvent(-9999, -9999);
+        g_want.clear();
+      }
+    } else {
+      bool found = false;
+      for (const auto& [id, label] : g_label) {
+        if (!LabelMatches(label, g_want)) continue;
+        auto r = g_rect.find(id);
+        ImRect rect = r != g_rect.end() ? r->second : ImRect();
+        ImVec2 c = rect.GetCenter();
+        io.AddMousePosEvent(c.x, c.y);
+        bool off = c.x < 0 || c.y < 0 || c.x > io.DisplaySize.x || c.y > io.DisplaySize.y;
+        core::Log("TESTCLICK %s at %.0f,%.0f%s", g_want.c_str(), c.x, c.y, off ? " OFF SCREEN" : "");
+        g_phase = 1;
+        found = true;
+        break;
+      }
+      if (!found && g_wait++ >= 120) {
+        core::Log("TESTCLICK %s: no such button", g_want.c_str());
+        g_want.clear();
+      }
+    }
+  }
+  g_rect.clear();
+  g_label.clear();
+}
+
+}  // namespace ui
+
+// Dear ImGui is built with its test-engine hooks on; these are the program's.
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, const ImRect& bb, const ImGuiLastItemData*) {
+  ui::g_rect[id] = bb;
+}
+
+void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
+  if (label) ui::g_label[id] = label;
+}
+
+void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}
+
+const char* ImGuiTestEngine_FindItemDebugLabel(ImGuiContext*, ImGuiID) { return ""; }

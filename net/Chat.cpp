@@ -1,0 +1,154 @@
+// Chat lines, server text classification, job-board lines and text panels.
+#include <ctime>
+
+#include "core/Rename.h"
+#include "net/World.h"
+
+namespace net {
+
+namespace {
+
+constexpr const char* kKnownChannels[] = {"Fleet", "Civil", "News", "Help", "Faction", "Global", "Colony", "Planet"};
+constexpr std::size_t kPanelLines = 60;
+constexpr std::size_t kPanelLineSize = 128;
+constexpr std::size_t kPanelSize = 4 + kPanelLines * kPanelLineSize;
+constexpr std::size_t kPostedMax = 600;
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool IsKnownChannel(const std::string& c) {
+  for (const char* k : kKnownChannels)
+    if (c == k) return true;
+  return false;
+}
+
+}  // namespace
+
+void World::AddChat(ChatLine line) {
+  chat_.push_back(std::move(line));
+  if (chat_.size() > kChatMax) chat_.erase(chat_.begin(), chat_.begin() + kChatDrop);
+}
+
+void World::AddSystemLine(const std::string& speaker, const std::string& text) {
+  ChatLine line;
+  line.number = nextChat_++;
+  line.time = i64(std::time(nullptr));
+  line.kind = 2;
+  line.speaker = speaker;
+  line.text = text;
+  AddChat(std::move(line));
+}
+
+void World::PostSystem(const std::string& speaker, const std::string& text) {
+  std::lock_guard<std::mutex> l(mu_);
+  AddSystemLine(speaker, text);
+}
+
+std::vector<ChatLine> World::ChatTail(std::size_t n) const {
+  std::lock_guard<std::mutex> l(mu_);
+  std::size_t from = chat_.size() > n ? chat_.size() - n : 0;
+  return std::vector<ChatLine>(chat_.begin() + std::ptrdiff_t(from), chat_.end());
+}
+
+std::vector<std::string> World::JobBoard(int* counter) const {
+  std::lock_guard<std::mutex> l(mu_);
+  if (counter) *counter = jobCount_;
+  return jobBoard_;
+}
+
+void World::AddServerLine(ChatLine& line, std::string text) {
+  bool notice = false;
+  if (StartsWith(text, ">> ")) {
+    text.erase(0, 3);
+    notice = true;
+  }
+  if (StartsWith(text, "[VL] ")) text.erase(0, 5);
+  std::string channel;
+  if (!text.empty() && text[0] == '[') {
+    std::size_t close = text.find(']');
+    if (close != std::string::npos && close >= 1 && close <= 23) {
+      channel = text.substr(1, close - 1);
+      std::size_t from = close + 1;
+      while (from < text.size() && text[from] == ' ') ++from;
+      text.erase(0, from);
+    }
+  }
+  bool known = IsKnownChannel(channel);
+  bool tell = StartsWith(channel, "Tell");
+  std::string speaker;
+  if (!notice && (known || tell)) {
+    std::size_t colon = text.find(": ");
+    if (colon != std::string::npos && colon < 48) {
+      speaker = text.substr(0, colon);
+      text.erase(0, colon + 2);
+    }
+  }
+  line.channel = channel;
+  line.text = core::Rename(std::move(text));
+  line.speaker = core::Rename(std::move(speaker));
+  line.kind = notice ? 2 : tell ? 3 : known ? 1 : 2;
+  // Both sides renamed: the own name may itself hold an older name.
+  if (known && !line.speaker.empty()) line.own = line.speaker == core::Rename(NameOf(ownId_));
+}
+
+bool World::TakeJobLine(const std::string& text) {
+  std::size_t at = text.find("#OVJ ");
+  if (at == std::string::npos || at > 8) return false;
+  std::string job = text.substr(at + 5);
+  if (StartsWith(job, "H") || StartsWith(job, "E")) jobPending_.clear();
+  jobPending_.push_back(job);
+  if (StartsWith(job, "Z")) {
+    jobBoard_ = jobPending_;
+    jobPending_.clear();
+    ++jobCount_;
+  }
+  return true;
+}
+
+void World::ApplyPanel(const std::vector<u8>& p) {
+  if (p.size() < kPanelSize) return;
+  u32 panel = Word(p, 0);
+  std::vector<std::string> lines(kPanelLines);
+  for (std::size_t i = 0; i < kPanelLines; ++i) {
+    std::string s = core::Rename(RawText(p, 4 + kPanelLineSize * i, kPanelLineSize));
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+    lines[i] = std::move(s);
+  }
+  std::map<std::string, int>& previous = panelCounts_[panel];
+  bool first = previous.empty() && !panelsSeen_.count(panel);
+  panelsSeen_.insert(panel);
+  std::map<std::string, int> current;
+  for (const std::string& s : lines)
+    if (!s.empty()) ++current[s];
+
+  std::map<std::string, int> seen;
+  bool haveLast = false;  // the newest chat line came from this panel
+  for (const std::string& s : lines) {
+    if (s.empty()) continue;
+    int occurrence = seen[s]++;
+    if (first) {
+      if (panelPosted_.count(s)) continue;
+    } else {
+      auto prev = previous.find(s);
+      if (prev != previous.end() && occurrence < prev->second) continue;
+    }
+    ParseHardpointLine(s);
+    if (TakeJobLine(s)) continue;
+    if (StartsWith(s, "  ") && haveLast) {
+      chat_.back().text += ' ' + s.substr(2);
+      panelPosted_.insert(s);
+      continue;
+    }
+    ChatLine line;
+    line.number = nextChat_++;
+    line.time = i64(std::time(nullptr));
+    AddServerLine(line, s);
+    panelPosted_.insert(s);
+    if (panelPosted_.size() > kPostedMax) panelPosted_.clear();
+    AddChat(std::move(line));
+    haveLast = true;
+  }
+  previous = std::move(current);
+}
+
+}  // namespace net

@@ -1,0 +1,54 @@
+#pragma once
+// The terminal link: pairs with the account, polls the terminal page, log lines and key
+// bindings twice a second, sends the window's requests and hands every reply to the window
+// through an inbox of at most 200 replies.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Json.h"
+#include "net/Sock.h"
+
+namespace net {
+
+class TermLink : public LinkBase {
+ public:
+  static constexpr std::uint32_t kId = 1985;
+  static constexpr std::size_t kInboxMax = 200;
+
+  struct Reply {
+    std::string name;  // op of the request; "poll" for poll replies
+    Json json;
+  };
+
+  explicit TermLink(LinkOptions opt = {});
+  ~TermLink();
+
+  // Stops a previous thread, empties requests and inbox, and starts the link thread.
+  void Start(const std::string& host, int port, const std::string& account);
+  void Stop();
+  // Queues a request: member text without braces, or empty.
+  void Submit(const std::string& op, const std::string& body);
+  // Takes the whole inbox, oldest first, leaving it empty.
+  std::vector<Reply> TakeInbox();
+  std::atomic<bool> paired{false};
+  std::atomic<std::int32_t> sequence{0};  // terminal page held; -1 asks for a reload
+
+ private:
+  struct Thread;  // what the link thread holds alone
+  void Run(std::string host, int port, std::string account);
+  bool Request(Thread& t, const std::string& op, const std::string& body, Json& reply);
+  void Deliver(std::string name, Json json);
+
+  mutable std::mutex mu_;
+  std::deque<std::pair<std::string, std::string>> requests_;
+  std::deque<Reply> inbox_;
+};
+
+}  // namespace net

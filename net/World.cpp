@@ -1,0 +1,563 @@
+#include "net/World.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "core/Log.h"
+#include "core/Rename.h"
+#include "net/WorldStage.h"
+
+namespace net {
+
+namespace {
+
+using stage::Lock;
+
+// Record layout of an object.
+constexpr std::size_t kSlotBase = 172;
+constexpr std::size_t kSlotSize = 44;
+constexpr std::size_t kFirstName = 4832;
+constexpr std::size_t kLastName = 4872;
+constexpr std::size_t kNameLen = 40;
+constexpr std::size_t kFullPerson = 5008;
+
+u32 Rd(const std::vector<u8>& r, std::size_t off) {
+  if (off > r.size() || r.size() - off < 4) return 0;
+  return u32(r[off]) | u32(r[off + 1]) << 8 | u32(r[off + 2]) << 16 | u32(r[off + 3]) << 24;
+}
+
+void Wr(std::vector<u8>& r, std::size_t off, u32 v) {
+  if (off > r.size() || r.size() - off < 4) return;
+  for (int i = 0; i < 4; ++i) r[off + i] = u8(v >> (8 * i));
+}
+
+// Field text of a record: up to `max` bytes, stopping at a zero byte.
+std::string Field(const std::vector<u8>& r, std::size_t off, std::size_t max) {
+  std::string s;
+  for (std::size_t i = off; i < r.size() && i - off < max && r[i] != 0; ++i) s.push_back(char(r[i]));
+  return s;
+}
+
+bool IsLiftModel(u32 m) { return m >= 9001 && m <= 9007; }
+
+i64 SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+InvSlot SlotAt(const std::vector<u8>& r, u32 s) {
+  std::size_t b = kSlotBase + kSlotSize * (s - 1);
+  InvSlot v;
+  v.slot = s;
+  v.word = Rd(r, b);
+  v.item = Rd(r, b + 4);
+  v.w8 = Rd(r, b + 8);
+  v.w12 = Rd(r, b + 12);
+  v.w32 = Rd(r, b + 32);
+  v.w36 = Rd(r, b + 36);
+  return v;
+}
+
+bool SlotFits(const std::vector<u8>& r, u32 s) { return kSlotBase + kSlotSize * s <= r.size(); }
+
+}  // namespace
+
+World::World() = default;
+
+u32 World::Word(const std::vector<u8>& p, std::size_t off) { return Rd(p, off); }
+
+std::string World::RawText(const std::vector<u8>& p, std::size_t off, std::size_t max) {
+  return Field(p, off, max);
+}
+
+std::string World::Text(const std::vector<u8>& p, std::size_t off, std::size_t max) {
+  return core::Rename(Field(p, off, max));
+}
+
+double World::Now() const {
+  if (clock_) return clock_();
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void World::MarkDecoded(u32 id) { inspector_[id].decoded = true; }
+
+bool World::IsLiftCar(const WorldObject& o) const {
+  return o.kind == 5 && o.id != ownId_ && o.record.size() >= 136 && IsLiftModel(Rd(o.record, 132));
+}
+
+// ---- capture ----
+
+void World::Open(const std::string& folder) {
+  Lock l(mu_);
+  capture_.Close();
+  objects_.clear();
+  counts_.clear();
+  longest_.clear();
+  chatText_.clear();
+  chat_.clear();
+  panelCounts_.clear();
+  panelsSeen_.clear();
+  panelPosted_.clear();
+  locations_.clear();
+  charBlock_.clear();
+  shop_ = ShopState{};
+  contacts_.clear();
+  appeared_ = gone_ = patched_ = 0;
+  folder_ = folder;
+  capture_.Start(folder);
+  captureStart_ = SteadyMs();
+}
+
+void World::Record(u32 id, const std::vector<u8>& payload) {
+  Lock l(mu_);
+  if (capture_.IsOpen()) capture_.Write(u32(SteadyMs() - captureStart_), id, payload);
+  u32 size = payload.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(payload.size());
+  ++counts_[id];
+  u32& lg = longest_[id];
+  if (size > lg) lg = size;
+  MsgRec& m = inspector_[id];
+  ++m.count;
+  if (size > m.longest) m.longest = size;
+  m.sequence = ++sequence_;
+  if (payload.size() <= kInspectorBody) m.body = payload;
+  Apply(id, payload);
+}
+
+void World::Save() {
+  Lock l(mu_);
+  if (folder_.empty()) return;
+  std::string base = folder_ + "/";
+  std::string s = StatsJson(counts_, longest_);
+  WriteWhole(base + "stats.json", s.data(), s.size(), true);
+  s = ObjectsJson(objects_);
+  WriteWhole(base + "objects.json", s.data(), s.size(), true);
+  std::vector<u8> b = ObjectsBin(objects_);
+  WriteWhole(base + "objects.bin", b.data(), b.size(), false);
+  s = JoinLines(chatText_);
+  WriteWhole(base + "chat.txt", s.data(), s.size(), true);
+  s = JoinLines(locations_);
+  WriteWhole(base + "locations.txt", s.data(), s.size(), true);
+  core::Log("World data saved to %s (%zu objects)", folder_.c_str(), objects_.size());
+}
+
+void World::Clear() {
+  Lock l(mu_);
+  capture_.Close();
+}
+
+// ---- views ----
+
+std::vector<DrawObject> World::Objects() const {
+  if (!test_.empty()) return test_;
+  Lock l(mu_);
+  std::vector<DrawObject> out;
+  out.reserve(objects_.size());
+  for (const auto& [id, o] : objects_) {
+    const std::vector<u8>& r = o.record;
+    if (r.size() < 36) continue;
+    DrawObject d;
+    d.id = id;
+    d.kind = o.kind;
+    d.own = id == ownId_;
+    d.map = Rd(r, 16);
+    d.planet = Rd(r, 12);
+    d.x = float(i32(Rd(r, 24)));
+    d.height = float(i32(Rd(r, 28)));
+    d.z = float(i32(Rd(r, 32)));
+    if (r.size() >= 52) {
+      u32 deck = Rd(r, 48);
+      d.deck = deck <= 4000 ? deck / 100 : 0;
+    }
+    if (o.kind == 5) {
+      if (r.size() >= 100) {
+        d.maxHealth = Rd(r, 80);
+        d.damage = Rd(r, 92);
+        d.stun = Rd(r, 96);
+      }
+      if (r.size() >= 68) {
+        d.hasWalk = true;
+        d.walkSerial = Rd(r, 20);
+        d.destX = i32(Rd(r, 56));
+        d.destZ = i32(Rd(r, 60));
+        d.destHeight = i32(Rd(r, 64));
+      }
+      d.firstWord = Rd(r, 0);
+      if (r.size() >= 44 && Rd(r, 36) != 0) {
+        d.moving = true;
+        d.walkTime = float(i32(Rd(r, 40))) / 1000.0f;
+        d.walkWord = d.firstWord;
+      }
+      if (r.size() >= 137) d.model = Rd(r, 132);
+      if (r.size() >= kFullPerson) {
+        u8 v = r[4870];
+        bool tagged = r[4867] == 0 && r[4868] == 0xA5 && r[4869] == 0x52 && r[4871] == u8(~v);
+        if ((d.model == 11001 || d.model == 11002) && tagged && v >= 6 && v <= 10) d.model += 2 * v;
+        std::string name = Field(r, kFirstName, kNameLen);
+        std::string last = Field(r, kLastName, kNameLen);
+        if (!last.empty()) {
+          if (!name.empty()) name += ' ';
+          name += last;
+        }
+        d.name = core::Rename(std::move(name));
+      }
+    } else if (r.size() >= 137) {
+      d.model = Rd(r, 132);
+      if (o.kind == 1 || o.kind == 2) {
+        d.walkTime = float(i32(Rd(r, 40))) / 100.0f;
+      } else if (o.kind == 6) {
+        i32 h = i32(Rd(r, 40)) % 360;
+        if (h < 0) h += 360;
+        d.walkTime = float(h);
+      }
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+std::vector<World::LiftCar> World::Lifts() const {
+  Lock l(mu_);
+  std::vector<LiftCar> out;
+  for (const auto& [id, o] : objects_) {
+    if (!IsLiftCar(o)) continue;
+    LiftCar c;
+    c.id = id;
+    c.x = i32(Rd(o.record, 24));
+    c.z = i32(Rd(o.record, 32));
+    c.target = i32(Rd(o.record, 64));
+    auto h = liftHeights_.find(id);
+    c.shown = h != liftHeights_.end() ? h->second : float(i32(Rd(o.record, 28)));
+    c.moving = std::fabs(c.shown - float(c.target)) > 1.0f;
+    out.push_back(c);
+  }
+  return out;
+}
+
+void World::StepLifts(float seconds) {
+  Lock l(mu_);
+  for (auto& [id, o] : objects_) {
+    if (!IsLiftCar(o)) continue;
+    std::vector<u8>& r = o.record;
+    auto h = liftHeights_.find(id);
+    if (h == liftHeights_.end()) h = liftHeights_.emplace(id, float(i32(Rd(r, 28)))).first;
+    if (r.size() >= 64) {
+      Wr(r, 24, Rd(r, 56));
+      Wr(r, 32, Rd(r, 60));
+    }
+    float target = float(i32(Rd(r, 64)));
+    float& shown = h->second;
+    float d = std::fabs(target - shown);
+    float speed = d * 2.5f;
+    if (speed < 70.0f) speed = 70.0f;
+    if (speed > 600.0f) speed = 600.0f;
+    float step = speed * seconds;
+    if (step >= d) shown = target;
+    else shown += target > shown ? step : -step;
+    Wr(r, 28, u32(i32(std::lround(shown))));
+  }
+}
+
+u32 World::OwnRide() const {
+  Lock l(mu_);
+  auto own = objects_.find(ownId_);
+  if (own == objects_.end() || own->second.record.size() < 124) return 0;
+  u32 car = Rd(own->second.record, 120);
+  if (car == 0) return 0;
+  auto c = objects_.find(car);
+  if (c == objects_.end() || c->second.record.size() <= 135 || !IsLiftModel(Rd(c->second.record, 132))) return 0;
+  return car;
+}
+
+void World::SetOwnRide(u32 car) {
+  Lock l(mu_);
+  auto own = objects_.find(ownId_);
+  if (own != objects_.end() && own->second.record.size() >= 124) Wr(own->second.record, 120, car);
+}
+
+bool World::OwnRecord(std::vector<u8>& out) const {
+  Lock l(mu_);
+  auto own = objects_.find(ownId_);
+  if (own == objects_.end()) return false;
+  out = own->second.record;
+  return true;
+}
+
+u32 World::ObjectCount() const {
+  Lock l(mu_);
+  return u32(objects_.size());
+}
+
+std::string World::NameOf(u32 id) const {
+  auto it = objects_.find(id);
+  if (it == objects_.end() || it->second.kind != 5 || it->second.record.size() < 4912) return {};
+  const std::vector<u8>& r = it->second.record;
+  std::string name = Field(r, kFirstName, kNameLen);
+  std::string last = Field(r, kLastName, kNameLen);
+  if (!last.empty()) name += ' ' + last;
+  return name;
+}
+
+CharSheet World::Stats() const {
+  Lock l(mu_);
+  CharSheet s;
+  const std::vector<u8>& b = charBlock_;
+  if (b.size() < 1304) return s;
+  s.valid = true;
+  for (std::size_t k = 1; k <= 151; ++k) s.values[k - 1] = Rd(b, 8 * k);
+  s.w1212 = Rd(b, 1212);
+  s.w1216 = Rd(b, 1216);
+  s.w1240 = Rd(b, 1240);
+  s.w1244 = Rd(b, 1244);
+  s.w1260 = Rd(b, 1260);
+  s.w1264 = Rd(b, 1264);
+  s.w1268 = Rd(b, 1268);
+  s.w1272 = Rd(b, 1272);
+  s.w1276 = Rd(b, 1276);
+  s.w1280 = Rd(b, 1280);
+  return s;
+}
+
+bool World::Look(u32 id, u32* second, u32* first) const {
+  static constexpr std::size_t kAt[5] = {132, 176, 660, 704, 748};
+  Lock l(mu_);
+  auto it = objects_.find(id);
+  if (it == objects_.end()) return false;
+  const std::vector<u8>& r = it->second.record;
+  for (int k = 0; k < 5; ++k) {
+    if (r.size() < kAt[k] + 40) return false;
+    first[k] = Rd(r, kAt[k]);
+    second[k] = Rd(r, kAt[k] + 4);
+  }
+  return true;
+}
+
+bool World::Person(u32 id, int* variant, int* face, std::vector<InvSlot>* worn) const {
+  if (!test_.empty()) {
+    static const char* env = std::getenv("OVWORN");
+    static const std::string list = env ? env : "";
+    if (!env) return false;
+    *variant = 0;
+    *face = 0;
+    worn->clear();
+    std::size_t p = 0;
+    while (p <= list.size()) {
+      std::size_t e = list.find(',', p);
+      if (e == std::string::npos) e = list.size();
+      std::string pair = list.substr(p, e - p);
+      int slot = 0;
+      unsigned item = 0;
+      if (std::sscanf(pair.c_str(), "%d:%u", &slot, &item) == 2) {
+        InvSlot s;
+        s.slot = u32(slot);
+        s.item = item;
+        worn->push_back(s);
+      }
+      p = e + 1;
+    }
+    return true;
+  }
+  Lock l(mu_);
+  auto it = objects_.find(id);
+  if (it == objects_.end()) return false;
+  *variant = 0;
+  *face = 0;
+  worn->clear();
+  const std::vector<u8>& r = it->second.record;
+  if (r.size() < 964) return false;
+  u32 f = Rd(r, 148);
+  *face = f < 20 ? int(f) : 0;
+  if (r.size() >= 4872 && r[4868] == 0xA5 && r[4869] == 0x52 && r[4871] == u8(~r[4870])) *variant = r[4870];
+  auto add = [&](u32 s) {
+    if (!SlotFits(r, s)) return;
+    InvSlot v = SlotAt(r, s);
+    if (v.item == 0) return;
+    InvSlot w;
+    w.slot = s;
+    w.item = v.item;
+    w.w8 = v.w8;
+    worn->push_back(w);
+  };
+  for (u32 s = 1; s <= 18; ++s) add(s);
+  add(34);
+  add(35);
+  return true;
+}
+
+std::vector<InvSlot> World::InventoryOf(u32 id) const {
+  Lock l(mu_);
+  std::vector<InvSlot> out;
+  auto it = objects_.find(id == 0 ? ownId_ : id);
+  if (it == objects_.end()) return out;
+  const std::vector<u8>& r = it->second.record;
+  for (u32 s = 1; s <= 105 && SlotFits(r, s); ++s) {
+    InvSlot v = SlotAt(r, s);
+    if (v.item != 0) out.push_back(v);
+  }
+  return out;
+}
+
+ShopState World::Shop() const {
+  Lock l(mu_);
+  return shop_;
+}
+
+std::vector<World::Round> World::Rounds(u64 after) const {
+  Lock l(mu_);
+  std::vector<Round> out;
+  for (const Round& r : rounds_)
+    if (r.number > after) out.push_back(r);
+  return out;
+}
+
+std::vector<World::NetAction> World::NetActions(u64 after) const {
+  Lock l(mu_);
+  std::vector<NetAction> out;
+  for (const NetAction& a : actions_)
+    if (a.number > after) out.push_back(a);
+  return out;
+}
+
+World::Recruit World::RecruitState() const {
+  Lock l(mu_);
+  return recruit_;
+}
+
+void World::TestScene(u32 map, int b, int x, int z) {
+  u32 deck = b < 51 ? u32(b) : 0;
+  int height = b < 51 ? 100 * b : b;
+  auto person = [&](u32 id, u32 model, int px, int pz, bool own) {
+    DrawObject d;
+    d.id = id;
+    d.kind = 5;
+    d.model = model;
+    d.map = map;
+    d.deck = deck;
+    d.x = float(px);
+    d.height = float(height);
+    d.z = float(pz);
+    d.name = "Test Person";
+    d.own = own;
+    d.maxHealth = 35;
+    test_.push_back(d);
+  };
+  person(100, 11013, x, z, true);
+  person(101, 11015, x, z - 200, false);
+  person(102, 11016, x + 200, z - 200, false);
+  person(103, 11019, x - 200, z + 200, false);
+  person(104, 11021, x, z + 200, false);
+  person(105, 11022, x + 200, z + 200, false);
+  if (map == 565) {
+    DrawObject car;
+    car.id = 200;
+    car.kind = 5;
+    car.model = 9002;
+    car.map = 565;
+    car.x = 7000;
+    car.z = 6800;
+    car.height = float(100 * b);
+    test_.push_back(car);
+    DrawObject prop;
+    prop.id = 201;
+    prop.kind = 1;
+    prop.model = 18560;
+    prop.map = 565;
+    prop.deck = u32(b);
+    prop.x = 6835;
+    prop.z = 7150;
+    prop.height = float(100 * b);
+    prop.walkTime = 89.98f;
+    test_.push_back(prop);
+  }
+  ChatLine line;
+  line.number = 1;
+  line.time = i64(std::time(nullptr)) + 3600;
+  line.kind = 2;
+  line.text = "On board the Meridian Dawn";
+  chat_.push_back(line);
+  if (nextChat_ < 2) nextChat_ = 2;
+}
+
+// ---- accessors ----
+
+u32 World::OwnId() const {
+  Lock l(mu_);
+  return ownId_;
+}
+
+void World::SetOwnId(u32 id) {
+  Lock l(mu_);
+  ownId_ = id;
+}
+
+void World::CloseShop() {
+  Lock l(mu_);
+  shop_ = ShopState{};
+}
+
+std::map<u32, World::MsgRec> World::Inspector() const {
+  Lock l(mu_);
+  return inspector_;
+}
+
+World::TradeState World::Trade() const {
+  Lock l(mu_);
+  return trade_;
+}
+
+World::FacRec World::Faction(int slot) const {
+  Lock l(mu_);
+  if (slot < 0 || slot > 3) return FacRec{};
+  return factions_[std::size_t(slot)];
+}
+
+std::string World::TrainingNote(int* counter) const {
+  Lock l(mu_);
+  if (counter) *counter = trainingCount_;
+  return training_;
+}
+
+u32 World::Balance(int* counter) const {
+  Lock l(mu_);
+  if (counter) *counter = balanceCount_;
+  return balance_;
+}
+
+World::FacDossier World::Dossier() const {
+  Lock l(mu_);
+  return dossier_;
+}
+
+World::Schematic World::HandSchematic(u32 hand) const {
+  Lock l(mu_);
+  if (hand != 34 && hand != 35) return Schematic{};
+  return schematics_[hand - 34];
+}
+
+u32 World::StatusFlags() const {
+  Lock l(mu_);
+  return status_;
+}
+
+World::OnlinePage World::Online() const {
+  Lock l(mu_);
+  return online_;
+}
+
+World::FacMembers World::FactionMembers() const {
+  Lock l(mu_);
+  return facMembers_;
+}
+
+std::vector<World::EventCode> World::E1Tail(u64 after) const {
+  Lock l(mu_);
+  std::vector<EventCode> out;
+  for (const EventCode& e : codes_)
+    if (e.sequence > after) out.push_back(e);
+  return out;
+}
+
+}  // namespace net

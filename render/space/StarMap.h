@@ -1,0 +1,33 @@
+#pragma once
+// The galaxy star map.
+//
+// This first form has no catalogue: Init reports "systems.txt" missing and
+// the map stays empty.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/world/WorldView.h"
+
+namespace render {
+
+class StarMap {
+ public:
+  struct System {
+    std::uint32_t id = 0;
+    std::string name, spectral;
+    double x = 0, y = 0, z = 0;  // light years
+  };
+
+  bool Init(const std::string& dataDir);
+  int Find(const std::string& query) const;
+  // Draws the galaxy map and appends its labels.
+  void Draw(int w, int h, double t, bool ownKnown, double x, double y, double z, std::uint32_t system,
+            std::vector<ScreenLabel>& labels);
+
+  std::vector<System> systems;
+  int selected = -1;
+  double focus[3] = {0, 0, 0};
+};
+
+}  // namespace render

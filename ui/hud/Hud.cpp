@@ -1,0 +1,17 @@
+#include "ui/hud/Hud.h"
+
+namespace ui {
+
+std::vector<net::ChatLine> DemoChat() { return {}; }
+
+void ClassicHud::Init(const std::string& dir) { dataDir = dir; }
+
+void ActionsPanel::Load(const std::string&) {}
+
+void WorldPanels::LoadNames(const std::string&) {}
+
+void RegularStyle(ImGuiStyle&) {}
+
+void DrawFrames() {}
+
+}  // namespace ui
