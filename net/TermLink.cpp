@@ -54,10 +54,10 @@ std::vector<TermLink::Reply> TermLink::TakeInbox() {
   return out;
 }
 
-void TermLink::Deliver(std::string name, Json json) {
+void TermLink::Deliver(std::string name, Json json, bool trim) {
   std::lock_guard<std::mutex> lock(mu_);
   inbox_.push_back(Reply{std::move(name), std::move(json)});
-  while (inbox_.size() > kInboxMax) inbox_.pop_front();
+  while (trim && inbox_.size() > kInboxMax) inbox_.pop_front();
 }
 
 void TermLink::Run(std::string host, int port, std::string account) {
@@ -96,7 +96,7 @@ void TermLink::Run(std::string host, int port, std::string account) {
       }
       if (reply["reload"].truthy()) sequence = -1;
       if (req.first != "deckpos") lastPoll = kDue;
-      Deliver(std::move(req.first), std::move(reply));
+      Deliver(std::move(req.first), std::move(reply), false);
     } else if (!t.token.empty() && now - lastPoll > kPollEvery) {
       const std::string body = "\"seq\":" + std::to_string(sequence.load()) +
                                ",\"log\":" + std::to_string(t.logMark) +
@@ -109,7 +109,7 @@ void TermLink::Run(std::string host, int port, std::string account) {
           const std::int32_t n = JsonInt<std::int32_t>(line[0]);
           if (n > t.logMark) t.logMark = n;
         }
-        Deliver("poll", std::move(reply));
+        Deliver("poll", std::move(reply), true);
       }
       lastPoll = now;
     } else if (t.token.empty() && now - lastPoll > kPairEvery) {

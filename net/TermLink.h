@@ -1,7 +1,7 @@
 #pragma once
 // The terminal link: pairs with the account, polls the terminal page, log lines and key
 // bindings twice a second, sends the window's requests and hands every reply to the window
-// through an inbox of at most 200 replies.
+// through an inbox that each stored poll reply cuts to the newest 200.
 
 #include <atomic>
 #include <cstddef>
@@ -44,7 +44,8 @@ class TermLink : public LinkBase {
   struct Thread;  // what the link thread holds alone
   void Run(std::string host, int port, std::string account);
   bool Request(Thread& t, const std::string& op, const std::string& body, Json& reply);
-  void Deliver(std::string name, Json json);
+  // Appends a reply; after a poll reply the inbox is cut to the newest kInboxMax.
+  void Deliver(std::string name, Json json, bool trim);
 
   mutable std::mutex mu_;
   std::deque<std::pair<std::string, std::string>> requests_;

@@ -134,17 +134,20 @@ bool ReadModel(const std::uint8_t* data, std::size_t size, const std::string& pa
     Upload(m, vertices, v, indices, i);
     model.triangles += i / 3;
 
+    if (!name.empty()) {
+      if (SafeTextureName(name)) m.tex = CachedTexture(texDir + "/" + name + ".png");
+      m.noTexture = m.tex == 0;
+    }
+
     const bool starboard = name.find("starboard_") != std::string::npos;
     const bool port = StartsWith(name, "port_");
     if (starboard || port) {
       // Navigation lights are plain glowing colour.
+      m.tex = 0;
       m.rgba[0] = port ? 3.0f : 0.0f;
       m.rgba[1] = port ? 0.0f : 3.0f;
       m.rgba[2] = 0.0f;
       m.emissive[0] = m.emissive[1] = m.emissive[2] = 0.0f;
-    } else if (!name.empty()) {
-      if (SafeTextureName(name)) m.tex = CachedTexture(texDir + "/" + name + ".png");
-      m.noTexture = m.tex == 0;
     }
 
     m.skin = name.size() >= 5 && (name[0] == 'F' || name[0] == 'f') &&

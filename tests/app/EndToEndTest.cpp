@@ -33,10 +33,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // A program folder holding a copy of the executable.
+// Program folders made by the running test; removed when it passes.
+std::vector<fs::path> g_folders;
+
 std::string Folder(const std::string& name) {
-  fs::path dir = fs::path(testing::TempDir()) / ("ovrn_e2e_" + name) / "prog";
+  fs::path dir = fs::path(testing::TempDir()) / ("ovrn_e2e_" + name + "_" + std::to_string(getpid())) / "prog";
   fs::remove_all(dir.parent_path());
   fs::create_directories(dir);
+  g_folders.push_back(dir.parent_path());
   fs::copy_file(OVRN_EXE, dir / "ovrn");
   return dir.string() + "/";
 }
@@ -114,6 +118,11 @@ class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
+  }
+  void TearDown() override {
+    if (!HasFailure())
+      for (const fs::path& d : g_folders) fs::remove_all(d);
+    g_folders.clear();
   }
 };
 

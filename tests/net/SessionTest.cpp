@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -319,7 +320,14 @@ TEST_F(SessionTest, DeleteAndCreateRefreshTheList) {
     EXPECT_EQ(Count(srv.Received(FakeServer::kLogin), 105), 1u);
     ses.clock.Advance(200ms);
     ASSERT_TRUE(srv.WaitFor(FakeServer::kLogin, 105, 2000, 2));
-    EXPECT_EQ(srv.Received(FakeServer::kLogin).back().payload, Record244("pilot", "secret"));
+    {
+      // The list's acknowledgement may already follow it.
+      std::vector<FakeServer::Got> got = srv.Received(FakeServer::kLogin);
+      auto again =
+          std::find_if(got.rbegin(), got.rend(), [](const auto& g) { return g.id == 105; });
+      ASSERT_NE(again, got.rend());
+      EXPECT_EQ(again->payload, Record244("pilot", "secret"));
+    }
     if (!c.confirmed) ses.clock.Advance(8100ms);
     ASSERT_TRUE(test::WaitUntil([&] { return ses.Get().status == c.after; }, 2000))
         << ses.Get().status;

@@ -296,6 +296,29 @@ TEST_F(TermLinkTest, InboxKeepsTheNewest200) {
     EXPECT_EQ(inbox[i].json["n"].num, first + static_cast<int>(i));
 }
 
+// Only a stored poll reply cuts the inbox: the answer to a request is added to a full inbox
+// without dropping anything.
+TEST_F(TermLinkTest, RequestReplyDoesNotCutAFullInbox) {
+  clock.SetScale(100);
+  const int kStored = 205;
+  std::atomic<int> n{0};
+  Set("poll", [&](const SideRequest&) {
+    const int i = n++;
+    return test::SideReply(i < kStored ? R"({"ok":true,"n":)" + std::to_string(i) + "}"
+                                       : R"({"ok":false})");
+  });
+  StartLink();
+  ASSERT_TRUE(svc.WaitOp("poll", kStored + 2, 20000));
+  link.Submit("deckpos", "\"d\":1");
+  ASSERT_EQ(NextAfter("deckpos").op, "poll");  // the deckpos reply is in the inbox by now
+  link.Stop();
+  auto inbox = link.TakeInbox();
+  ASSERT_EQ(inbox.size(), net::TermLink::kInboxMax + 1);
+  EXPECT_EQ(inbox[0].json["n"].num, kStored - static_cast<int>(net::TermLink::kInboxMax));
+  EXPECT_EQ(inbox[net::TermLink::kInboxMax - 1].json["n"].num, kStored - 1);
+  EXPECT_EQ(inbox.back().name, "deckpos");
+}
+
 TEST_F(TermLinkTest, StartEmptiesRequestsAndInboxAndResetsTheSequence) {
   Reply("poll", R"({"ok":true,"term":1,"seq":5})");
   StartLink();

@@ -338,6 +338,22 @@ TEST_F(ModelFake, NameConventions) {
   }
 }
 
+TEST_F(ModelFake, NavigationLightsStillLookUpTheirPicture) {
+  Picture("starboard_lit");
+  PartSpec gone, lit;
+  gone.name = "port_gone";  // no picture on disk
+  lit.name = "starboard_lit";
+  const std::string warning = "Texture not found or unreadable: " + texDir_ + "/port_gone.png";
+  render::Model m;
+  ASSERT_TRUE(render::LoadModel(Write("lights.vlm", Vlm('1', {gone, lit})), texDir_, m));
+  ASSERT_EQ(m.parts.size(), 2u);
+  EXPECT_EQ(m.parts[0].tex, 0u);
+  EXPECT_TRUE(m.parts[0].noTexture) << "its picture failed to load";
+  EXPECT_EQ(m.parts[1].tex, 0u);
+  EXPECT_FALSE(m.parts[1].noTexture) << "its picture loaded; the light only drops it";
+  EXPECT_EQ(LogCount(warning), 1);
+}
+
 TEST_F(ModelFake, TextureNamesStayInsideTheTextureFolder) {
   const std::string names[] = {"../escape", "sub/dir", "back\\slash", "c:drive", "a..b", "..", "/abs"};
   std::vector<PartSpec> parts;
