@@ -407,18 +407,12 @@ ShopState World::Shop() const {
 
 std::vector<World::Round> World::Rounds(u64 after) const {
   Lock l(mu_);
-  std::vector<Round> out;
-  for (const Round& r : rounds_)
-    if (r.number > after) out.push_back(r);
-  return out;
+  return stage::After(rounds_, after, &Round::number);
 }
 
 std::vector<World::NetAction> World::NetActions(u64 after) const {
   Lock l(mu_);
-  std::vector<NetAction> out;
-  for (const NetAction& a : actions_)
-    if (a.number > after) out.push_back(a);
-  return out;
+  return stage::After(actions_, after, &NetAction::number);
 }
 
 World::Recruit World::RecruitState() const {
@@ -554,10 +548,7 @@ World::FacMembers World::FactionMembers() const {
 
 std::vector<World::EventCode> World::E1Tail(u64 after) const {
   Lock l(mu_);
-  std::vector<EventCode> out;
-  for (const EventCode& e : codes_)
-    if (e.sequence > after) out.push_back(e);
-  return out;
+  return stage::After(codes_, after, &EventCode::sequence);
 }
 
 }  // namespace net

@@ -253,10 +253,7 @@ void World::ApplyMarket(const std::vector<u8>& p) {
 
 std::vector<World::CommLine> World::CommLines(u64 after) const {
   Lock l(mu_);
-  std::vector<CommLine> out;
-  for (const CommLine& c : ship_.comm)
-    if (c.number > after) out.push_back(c);
-  return out;
+  return stage::After(ship_.comm, after, &CommLine::number);
 }
 
 World::CommView World::Comms() const {

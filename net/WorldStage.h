@@ -35,4 +35,13 @@ void PushCapped(std::vector<T>& list, T item) {
   if (list.size() > kListMax) list.erase(list.begin(), list.begin() + kListDrop);
 }
 
+// Copies of the entries of a numbered event list whose running number is above `after`.
+template <class List, class T = typename List::value_type, class N>
+std::vector<T> After(const List& list, u64 after, N T::*number) {
+  std::vector<T> out;
+  for (const T& e : list)
+    if (e.*number > after) out.push_back(e);
+  return out;
+}
+
 }  // namespace net::stage
