@@ -52,8 +52,7 @@ void FramePacer::Wait(int cap) {
     int ms = CapSleepMs(freq, cap, SDL_GetPerformanceCounter() - last_);
     if (ms >= 0) {
       if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
-      while (SDL_GetPerformanceCounter() - last_ < period) {
-      }
+      while (SDL_GetPerformanceCounter() - last_ < period) {}
     }
   }
   last_ = SDL_GetPerformanceCounter();

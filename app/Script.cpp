@@ -58,8 +58,7 @@ Chord ParseChord(const std::string& command) {
 }
 
 bool ParseChannelChat(const std::string& command, int& channel, std::string& text) {
-  if (command.size() < 3 || command[0] != '~' || !std::isdigit(static_cast<unsigned char>(command[1])))
-    return false;
+  if (command.size() < 3 || command[0] != '~' || !std::isdigit(static_cast<unsigned char>(command[1]))) return false;
   int d = command[1] - '0';
   channel = d == 0 ? -1 : d;
   text = command.substr(2);
@@ -77,14 +76,12 @@ struct Exact {
 
 // Exact words between "=settings" and "=vol", in table order.
 const Exact kExact[] = {
-    {"=ops", Cmd::Ops},         {"=comms", Cmd::Comms},     {"=sci", Cmd::Sci},
-    {"=helm", Cmd::Helm},       {"=tac", Cmd::Tac},         {"=eng", Cmd::Eng},
-    {"=out", Cmd::Out},         {"=fp", Cmd::FirstPerson},  {"=pocket", Cmd::Pocket},
-    {"=notes", Cmd::Notes},     {"=fight", Cmd::Fight},     {"=talk", Cmd::Talk},
-    {"=bp", Cmd::Backpack},     {"=crew", Cmd::Crew},       {"=equip", Cmd::Equip},
-    {"=faction", Cmd::Faction}, {"=chat", Cmd::Chat},       {"=skills", Cmd::Skills},
-    {"=bug", Cmd::Bug},         {"=defend", Cmd::Defend},   {"=dock", Cmd::Dock},
-    {"=tow", Cmd::Tow},         {"=vol", Cmd::Vol},
+    {"=ops", Cmd::Ops},       {"=comms", Cmd::Comms},   {"=sci", Cmd::Sci},     {"=helm", Cmd::Helm},
+    {"=tac", Cmd::Tac},       {"=eng", Cmd::Eng},       {"=out", Cmd::Out},     {"=fp", Cmd::FirstPerson},
+    {"=pocket", Cmd::Pocket}, {"=notes", Cmd::Notes},   {"=fight", Cmd::Fight}, {"=talk", Cmd::Talk},
+    {"=bp", Cmd::Backpack},   {"=crew", Cmd::Crew},     {"=equip", Cmd::Equip}, {"=faction", Cmd::Faction},
+    {"=chat", Cmd::Chat},     {"=skills", Cmd::Skills}, {"=bug", Cmd::Bug},     {"=defend", Cmd::Defend},
+    {"=dock", Cmd::Dock},     {"=tow", Cmd::Tow},       {"=vol", Cmd::Vol},
 };
 
 }  // namespace

@@ -195,10 +195,20 @@ void Execute(const std::string& c, ScriptTargets& t) {
       break;
     }
     // The views, consoles and windows these act on are not built yet.
-    case Cmd::Cab: case Cmd::BattleFx: case Cmd::Ops: case Cmd::Comms: case Cmd::Sci:
-    case Cmd::Helm: case Cmd::Tac: case Cmd::Eng: case Cmd::Fight: case Cmd::Skills:
-    case Cmd::Bug: case Cmd::UseFixture: case Cmd::Walk: case Cmd::Shields:
-      break;
+    case Cmd::Cab:
+    case Cmd::BattleFx:
+    case Cmd::Ops:
+    case Cmd::Comms:
+    case Cmd::Sci:
+    case Cmd::Helm:
+    case Cmd::Tac:
+    case Cmd::Eng:
+    case Cmd::Fight:
+    case Cmd::Skills:
+    case Cmd::Bug:
+    case Cmd::UseFixture:
+    case Cmd::Walk:
+    case Cmd::Shields: break;
   }
 }
 

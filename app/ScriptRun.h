@@ -27,7 +27,7 @@ struct ScriptTargets {
   render::WorldView* world = nullptr;
   ui::RegularWindows* regular = nullptr;
   ui::SideWindows* side = nullptr;
-  bool* pcdOpen = nullptr;       // the personal command device window
+  bool* pcdOpen = nullptr;  // the personal command device window
   bool* outsideView = nullptr;
   std::function<void()> logOut;  // stop the session and log in again shortly
 };

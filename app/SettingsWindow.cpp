@@ -57,8 +57,7 @@ const Key kFileKeys[] = {
     {"view_h", kInt, 0, 1440, FIELD(c, viewH)},
     {"fps_cap", kInt, 0, 120, FIELD(c, fpsCap)},
     {"vsync", kBool, 0, 1, FIELD(c, vsync)},
-    {"brightness", kF2, 0.5, 1.6,
-     [](const Blocks& b) -> double { return b.c->brightness; },
+    {"brightness", kF2, 0.5, 1.6, [](const Blocks& b) -> double { return b.c->brightness; },
      [](Blocks& b, double v) {
        Put(b.c->brightness, v);
        Put(b.fx->brightness, v);
@@ -107,9 +106,7 @@ const Key* Find(const char* name) {
   return nullptr;
 }
 
-void SetKey(const Key& k, Blocks& b, double v) {
-  k.set(b, k.fmt == kBool ? v : Clamp(v, k.lo, k.hi));
-}
+void SetKey(const Key& k, Blocks& b, double v) { k.set(b, k.fmt == kBool ? v : Clamp(v, k.lo, k.hi)); }
 
 // Calls fn for each "%63s %f" pair of the file until a pair fails to parse.
 void ReadKV(const std::string& path, const std::function<void(const char*, double)>& fn) {
@@ -170,8 +167,8 @@ void SettingsWindow::Load(const std::string& base, render::WorldGfx& gfx, render
   g_chatLines = cs.chatLines;
 }
 
-bool SettingsWindow::Save(const render::WorldGfx& gfx, const render::PostFXSettings& fx,
-                          const audio::Audio& mixer, const ClientSettings& cs) {
+bool SettingsWindow::Save(const render::WorldGfx& gfx, const render::PostFXSettings& fx, const audio::Audio& mixer,
+                          const ClientSettings& cs) {
   if (path.empty()) return false;
   // Reading only: the getters never write through these pointers.
   Blocks b{const_cast<render::WorldGfx*>(&gfx), const_cast<render::PostFXSettings*>(&fx),

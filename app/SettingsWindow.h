@@ -15,17 +15,17 @@ class Audio;
 namespace ui {
 
 struct ClientSettings {
-  int display = 0;          // 0 maximised window, 1 borderless full screen, 2 chosen size
-  int viewW = 0;            // chosen window width (0 = largest)
+  int display = 0;  // 0 maximised window, 1 borderless full screen, 2 chosen size
+  int viewW = 0;    // chosen window width (0 = largest)
   int viewH = 0;
-  int fpsCap = 0;           // 0 = automatic
+  int fpsCap = 0;  // 0 = automatic
   bool vsync = true;
   float brightness = 1.0f;
-  int aniso = 16;           // 0 = bilinear
+  int aniso = 16;  // 0 = bilinear
   bool mips = true;
-  int cpu = 0;              // 0 = ask for no power throttling
+  int cpu = 0;  // 0 = ask for no power throttling
   bool firstPerson = false;
-  bool classic = true;      // kept as the marker file, not in the settings file
+  bool classic = true;  // kept as the marker file, not in the settings file
   bool backdrop = true;
   float camSpeed = 1.0f;
   float fpSpeed = 1.0f;
@@ -40,8 +40,8 @@ struct ClientSettings {
   bool battleFx = true;
 };
 
-extern float g_uiScale;   // published ui_scale
-extern int g_chatLines;   // published chat_lines
+extern float g_uiScale;  // published ui_scale
+extern int g_chatLines;  // published chat_lines
 
 class SettingsWindow {
  public:
@@ -55,9 +55,9 @@ class SettingsWindow {
   };
 
   bool open = false;
-  std::string path;         // base + "ovrn_settings.txt", empty until Load
-  std::string dataDir;      // base + "data/"
-  std::string status;       // shown under the tabs
+  std::string path;     // base + "ovrn_settings.txt", empty until Load
+  std::string dataDir;  // base + "data/"
+  std::string status;   // shown under the tabs
   int tab = 0;
   int requestedTab = -1;
 
@@ -65,13 +65,13 @@ class SettingsWindow {
   // the texture globals of the render device.
   static void Early(const std::string& base);
   // Reads the classic marker and the whole file into the four blocks.
-  void Load(const std::string& base, render::WorldGfx& gfx, render::PostFXSettings& fx,
-            audio::Audio& mixer, ClientSettings& cs);
+  void Load(const std::string& base, render::WorldGfx& gfx, render::PostFXSettings& fx, audio::Audio& mixer,
+            ClientSettings& cs);
   // Writes the file whole (through a temporary file) and sets or clears the
   // classic marker. False, with the reason in status and the log, when the
   // file could not be written; the old file then stays as it was.
-  bool Save(const render::WorldGfx& gfx, const render::PostFXSettings& fx,
-            const audio::Audio& mixer, const ClientSettings& cs);
+  bool Save(const render::WorldGfx& gfx, const render::PostFXSettings& fx, const audio::Audio& mixer,
+            const ClientSettings& cs);
   static void ApplyDisplay(SDL_Window* window, const ClientSettings& cs);
   // The frame cap in frames per second for the window's display, 0 for none.
   static int CapFps(SDL_Window* window, const ClientSettings& cs);

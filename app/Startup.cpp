@@ -46,13 +46,9 @@ float DisplayScale(float contentScale, int sizeHeight) {
   return s;
 }
 
-int WindowWidth(int sizeWidth, float scale) {
-  return sizeWidth != 0 ? sizeWidth : static_cast<int>(1280 * scale);
-}
+int WindowWidth(int sizeWidth, float scale) { return sizeWidth != 0 ? sizeWidth : static_cast<int>(1280 * scale); }
 
-int WindowHeight(int sizeHeight, float scale) {
-  return sizeHeight != 0 ? sizeHeight : static_cast<int>(800 * scale);
-}
+int WindowHeight(int sizeHeight, float scale) { return sizeHeight != 0 ? sizeHeight : static_cast<int>(800 * scale); }
 
 std::string ReadServerIp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -130,14 +126,22 @@ bool ReadGraphics(const std::string& path, render::PostFXSettings& fx, render::W
   auto clamp = [](float x, float lo, float hi) { return x >= lo ? (x <= hi ? x : hi) : lo; };
   while (std::fscanf(f, "%63s %f", key, &v) == 2) {
     std::string k = key;
-    if (k == "ssao") fx.ssao = v != 0;
-    else if (k == "shafts") fx.shafts = v != 0;
-    else if (k == "shadows") gfx.shadows = v != 0;
-    else if (k == "grass") gfx.grass = v != 0;
-    else if (k == "water") gfx.sea = v != 0;
-    else if (k == "shadowsize") gfx.shadowSize = static_cast<int>(clamp(v, 1024, 4096));
-    else if (k == "treedist") gfx.treeDist = clamp(v, 50, 200);
-    else if (k == "hour") gfx.hour = v < 0 ? -1 : clamp(v, 0, 24);
+    if (k == "ssao")
+      fx.ssao = v != 0;
+    else if (k == "shafts")
+      fx.shafts = v != 0;
+    else if (k == "shadows")
+      gfx.shadows = v != 0;
+    else if (k == "grass")
+      gfx.grass = v != 0;
+    else if (k == "water")
+      gfx.sea = v != 0;
+    else if (k == "shadowsize")
+      gfx.shadowSize = static_cast<int>(clamp(v, 1024, 4096));
+    else if (k == "treedist")
+      gfx.treeDist = clamp(v, 50, 200);
+    else if (k == "hour")
+      gfx.hour = v < 0 ? -1 : clamp(v, 0, 24);
   }
   std::fclose(f);
   core::Log("graphics.txt: shadows %d, grass %d, water %d, ssao %d, shafts %d, shadow size %d, tree distance %.0f",

@@ -73,9 +73,7 @@ bool Exists(const std::string& path) {
 
 double Seconds() { return static_cast<double>(SDL_GetTicks()) / 1000.0; }
 
-void CopyText(char* dst, std::size_t size, const std::string& src) {
-  std::snprintf(dst, size, "%s", src.c_str());
-}
+void CopyText(char* dst, std::size_t size, const std::string& src) { std::snprintf(dst, size, "%s", src.c_str()); }
 
 // The updater screen: runs while the updater checks or downloads. Returns only
 // when start-up goes on; the other ends leave the process at once.
@@ -109,8 +107,7 @@ void UpdaterScreen(SDL_Window* window, float scale) {
                             ImVec2(0.5f, 0.5f));
     ImGui::Begin("##upd64", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
-                     ImGuiWindowFlags_NoSavedSettings);
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
     ImFont* hud = ui::LoginScreen::HudFont();
     if (hud) ImGui::PushFont(hud, 0.0f);
     ImGui::TextColored(ImVec4(1.0f, 0.54f, 0.24f, 1.0f), "THE ORVANE WARS");
@@ -171,8 +168,9 @@ int main(int argc, char** argv) {
   ui::SetDataDir(dataDir);
   core::Log("The Orvane Wars client %s starting", kVersion);
   if (opt.autoLogin)
-    core::Log("Warning: a password given with --autologin is visible to other local users; "
-              "an autologin.txt readable only by you is safer");
+    core::Log(
+        "Warning: a password given with --autologin is visible to other local users; "
+        "an autologin.txt readable only by you is safer");
 
   // 4. Updater self-test.
   if (opt.updSelfTest) {
@@ -479,8 +477,7 @@ int main(int argc, char** argv) {
       if (e.type == SDL_EVENT_KEY_UP && e.key.key == SDLK_PRINTSCREEN) shotRequest = true;
       ImGui_ImplSDL3_ProcessEvent(&e);
       if (e.type == SDL_EVENT_QUIT) running = false;
-      if (e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED && e.window.windowID == SDL_GetWindowID(window))
-        running = false;
+      if (e.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED && e.window.windowID == SDL_GetWindowID(window)) running = false;
       if (e.type == SDL_EVENT_KEY_DOWN && e.key.key == SDLK_H && !io.WantTextInput) loginPanel = !loginPanel;
       if (!io.WantCaptureMouse && !inWorld) {
         if (e.type == SDL_EVENT_MOUSE_MOTION && (e.motion.state & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK)))
@@ -692,8 +689,8 @@ int main(int argc, char** argv) {
       view.fps = io.Framerate;
       view.busyCaption = st == net::kSessInWorld ? "Leave game" : "Cancel";
       view.entering = st == net::kSessEntering || st == net::kSessInWorld;
-      ui::LoginAction act = login.Draw(view, server, sizeof server, account, sizeof account, password,
-                                       sizeof password, &remember, scale, now);
+      ui::LoginAction act = login.Draw(view, server, sizeof server, account, sizeof account, password, sizeof password,
+                                       &remember, scale, now);
       if (act.login && account[0]) {
         app::SaveServerIp(base, server);
         if (std::FILE* f = std::fopen((base + "last_account.txt").c_str(), "w")) {
@@ -745,8 +742,7 @@ int main(int argc, char** argv) {
       const std::string name = app::ShotName(base, stamp);
       const bool ok = app::WriteShot(base + name, w, h, true);
       core::Log("Screenshot %s: %s", ok ? "saved" : "failed", (base + name).c_str());
-      if (inWorld)
-        session.world.PostSystem("", ok ? "Screenshot saved: " + name : "Screenshot could not be saved");
+      if (inWorld) session.world.PostSystem("", ok ? "Screenshot saved: " + name : "Screenshot could not be saved");
       shotRequest = false;
     }
     if (!due.empty()) {

@@ -12,14 +12,14 @@ namespace audio {
 class Audio {
  public:
   // Levels, written by the settings file and window on the main thread.
-  float volume = 0.8f;    // master volume 0 .. 1
+  float volume = 0.8f;  // master volume 0 .. 1
   float effects = 0.8f;
   float ambience = 0.6f;
   bool mute = false;
 
   // Written while holding mutex.
   std::mutex mutex;
-  int scene = 1;          // 1 outside the world, 2 ground, 3 aboard, 4 space
+  int scene = 1;  // 1 outside the world, 2 ground, 3 aboard, 4 space
   bool alarm = false;
   bool warp = false;
 

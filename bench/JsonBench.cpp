@@ -141,7 +141,8 @@ class Reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       auto it = r.counters.find("ratio");
-      if (!r.error_occurred && it != r.counters.end() && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+      if (!r.error_occurred && it != r.counters.end() &&
+          (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
         ratio[r.run_name.function_name] = it->second;
     }
     ConsoleReporter::ReportRuns(runs);

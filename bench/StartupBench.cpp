@@ -136,8 +136,7 @@ double Median(std::vector<double> v) {
 void BM_ProgramAgainstBare(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("needs a display (run under Xvfb)");
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     return;
   }
   fs::path dir = fs::temp_directory_path() / "ovrn_bench" / "prog";
@@ -170,8 +169,8 @@ void BM_ProgramAgainstBare(benchmark::State& state) {
   state.counters["frame_ms"] = fo * 1000;
   state.counters["bare_frame_ms"] = fb * 1000;
   state.counters["peak_rss_mb"] = static_cast<double>(rss) / 1024.0;
-  std::printf("start-up to first presented frame: %.0f ms, bare %.0f ms, ratio %.2f (goal 2)\n", so * 1000,
-              sb * 1000, sb > 0 ? so / sb : 0);
+  std::printf("start-up to first presented frame: %.0f ms, bare %.0f ms, ratio %.2f (goal 2)\n", so * 1000, sb * 1000,
+              sb > 0 ? so / sb : 0);
   std::printf("idle login-screen frame: %.2f ms, bare %.2f ms, ratio %.2f (goal 1.5)\n", fo * 1000, fb * 1000,
               fb > 0 ? fo / fb : 0);
   std::printf("peak memory of the idle program: %.1f MB\n", static_cast<double>(rss) / 1024.0);

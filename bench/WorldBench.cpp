@@ -39,8 +39,10 @@ Bytes Object(net::u32 kind, net::u32 id, std::size_t size) {
 void Fill(net::World& w) {
   w.SetOwnId(1);
   for (net::u32 id = 1; id <= 2000; ++id) {
-    if (id <= 300) w.Record(115, Object(5, id, 5012));
-    else w.Record(115, Object(id % 3 == 0 ? 6 : 1, id, 200));
+    if (id <= 300)
+      w.Record(115, Object(5, id, 5012));
+    else
+      w.Record(115, Object(id % 3 == 0 ? 6 : 1, id, 200));
   }
   for (int i = 0; i < 500; ++i) {
     Bytes c(4, 0);

@@ -70,8 +70,8 @@ bool SubNear(std::string_view a, std::string_view b) {
 }
 
 std::string FixCommand(const std::string& line) {
-  static const char* const cmds[] = {"home", "board", "sickbay", "medical", "mine", "ovjobs",
-                                     "lift", "energize", "shop", "giver", "gm", "away"};
+  static const char* const cmds[] = {"home", "board",    "sickbay", "medical", "mine", "ovjobs",
+                                     "lift", "energize", "shop",    "giver",   "gm",   "away"};
 
   const std::size_t sp = line.find(' ');
   std::string_view word = std::string_view(line).substr(0, sp);

@@ -217,9 +217,7 @@ bool P::val(Json& v, int depth) {
   Ws();
   if (depth > kMaxDepth || p >= end) return false;
   switch (*p) {
-    case '"':
-      v.type = 3;
-      return str(v.s);
+    case '"': v.type = 3; return str(v.s);
     case '{': {
       ++p;
       v.type = 5;
@@ -282,8 +280,7 @@ bool P::val(Json& v, int depth) {
       it.resize(base);
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   const std::ptrdiff_t r = end - p;
   if (r >= 4 && p[0] == 't' && p[1] == 'r' && p[2] == 'u' && p[3] == 'e') {

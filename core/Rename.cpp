@@ -141,7 +141,8 @@ std::string Rename(std::string text) {
         const std::size_t at = out.size();
         out += hit->second;
         if (allUpper && old.size() > 1) {
-          for (std::size_t i = at; i < out.size(); ++i) out[i] = static_cast<char>(Upper(static_cast<unsigned char>(out[i])));
+          for (std::size_t i = at; i < out.size(); ++i)
+            out[i] = static_cast<char>(Upper(static_cast<unsigned char>(out[i])));
         } else if (!IsUpper(c) && at < out.size()) {
           out[at] = static_cast<char>(Lower(static_cast<unsigned char>(out[at])));
         }

@@ -49,8 +49,8 @@ std::string StatsJson(const std::map<u32, u32>& counts, const std::map<u32, u32>
   for (const auto& [id, n] : counts) {
     auto lg = longest.find(id);
     u32 mx = lg != longest.end() ? lg->second : 0;
-    std::snprintf(buf, sizeof buf, "%s  \"0x%x\": {\"count\": %u, \"max_body\": %u}", sep, unsigned(id),
-                  unsigned(n), unsigned(mx));
+    std::snprintf(buf, sizeof buf, "%s  \"0x%x\": {\"count\": %u, \"max_body\": %u}", sep, unsigned(id), unsigned(n),
+                  unsigned(mx));
     s += buf;
     sep = ",\n";
   }

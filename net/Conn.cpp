@@ -20,8 +20,7 @@ std::string NotFound(const std::string& host) { return "Could not find server '"
 
 }  // namespace
 
-bool Conn::Open(const std::string& host, int port, std::string& error,
-                const std::atomic<bool>* cancel) {
+bool Conn::Open(const std::string& host, int port, std::string& error, const std::atomic<bool>* cancel) {
   Close();
   plat::Addr addr;
   if (!plat::Resolve(host, port, addr)) {
@@ -77,8 +76,7 @@ int Conn::Poll(Frame& out) {
 
 std::string IpText(u32 ip) {
   char s[16];
-  std::snprintf(s, sizeof s, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 255, (ip >> 8) & 255,
-                ip & 255);
+  std::snprintf(s, sizeof s, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 255, (ip >> 8) & 255, ip & 255);
   return s;
 }
 
@@ -141,8 +139,8 @@ void LoginProbe::Run(std::string host, int port) {
           char s[96];
           if (f.id == 103) {
             u32 ip = f.u32(0);
-            std::snprintf(s, sizeof s, "Server OK: login redirect to %u.%u.%u.%u:%u", ip >> 24,
-                          (ip >> 16) & 255, (ip >> 8) & 255, ip & 255, f.u32(4));
+            std::snprintf(s, sizeof s, "Server OK: login redirect to %u.%u.%u.%u:%u", ip >> 24, (ip >> 16) & 255,
+                          (ip >> 8) & 255, ip & 255, f.u32(4));
           } else {
             std::snprintf(s, sizeof s, "Server answered with message 0x%x", f.id);
           }

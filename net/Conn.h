@@ -25,8 +25,7 @@ class Conn {
 
   // Closes an open connection, then resolves `host` and connects. On failure `error` holds the
   // sentence for the user and the connection stays closed. A set `*cancel` ends a connect early.
-  bool Open(const std::string& host, int port, std::string& error,
-            const std::atomic<bool>* cancel = nullptr);
+  bool Open(const std::string& host, int port, std::string& error, const std::atomic<bool>* cancel = nullptr);
   // Writes every byte. A send that cannot finish closes the connection (a half-written frame
   // would corrupt the stream), so the next Poll reports it lost.
   void Send(const std::vector<u8>& bytes);
@@ -46,9 +45,7 @@ class Conn {
 std::string IpText(u32 ip);
 // The text of a fixed-size field: up to the first NUL, or all `size` bytes.
 std::string CStr(const char* field, std::size_t size);
-inline std::string CStr(const u8* field, std::size_t size) {
-  return CStr(reinterpret_cast<const char*>(field), size);
-}
+inline std::string CStr(const u8* field, std::size_t size) { return CStr(reinterpret_cast<const char*>(field), size); }
 
 // The login screen's connection test: sends 102 and reports in one sentence what happened.
 // The shell reads `text` once it sees `done`.

@@ -9,8 +9,7 @@ namespace {
 constexpr double kDue = -1e9;  // a time that makes a timer due at once
 
 std::int64_t WallMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -93,8 +92,7 @@ void PcdLink::Run(std::string host, int port, std::string account) {
 
     if (have) {
       ++t.n;
-      std::string body =
-          "\"rid\":\"" + std::to_string(WallMs()) + "x" + std::to_string(t.n) + "\"," + action;
+      std::string body = "\"rid\":\"" + std::to_string(WallMs()) + "x" + std::to_string(t.n) + "\"," + action;
       Json reply;
       const bool ok = Request(t, "act", body, reply);
       {

@@ -22,9 +22,7 @@ void PutText(std::vector<u8>& rec, std::size_t off, const std::string& text, std
   std::memcpy(rec.data() + off, text.data(), std::min(text.size(), max));
 }
 
-std::string Field(const std::vector<u8>& p, std::size_t off, std::size_t size) {
-  return CStr(p.data() + off, size);
-}
+std::string Field(const std::vector<u8>& p, std::size_t off, std::size_t size) { return CStr(p.data() + off, size); }
 
 }  // namespace
 
@@ -160,8 +158,7 @@ void Session::Transmit(const std::string& text, u32 a, u32 b) {
   RawBytes(169, std::move(rec));
 }
 
-void Session::MailSend(u32 from, u32 to, const std::string& name, const std::string& subject,
-                       const std::string& body) {
+void Session::MailSend(u32 from, u32 to, const std::string& name, const std::string& subject, const std::string& body) {
   std::vector<u8> rec(1228, 0);
   Put(rec, 0, from);
   Put(rec, 4, to);

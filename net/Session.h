@@ -90,8 +90,7 @@ class Session {
   // ---- lifecycle and snapshot ----
   // Stops a running session, resets the snapshot and starts the thread for a new login.
   // Clears a pending delete, a pending creation and a drop request.
-  void Login(const std::string& host, int port, const std::string& account,
-             const std::string& password);
+  void Login(const std::string& host, int port, const std::string& account, const std::string& password);
   // Ends the thread and joins it; state 0 unless the session failed.
   void Stop();
   SessionSnapshot Get() const;
@@ -120,8 +119,7 @@ class Session {
   void FacMembersPage(u32 faction, u32 page) { Raw(278, {4, faction, 0, page}); }
   void Gamble(u32 id, std::vector<u32> words) { Raw(id, std::move(words)); }
   void Transmit(const std::string& text, u32 a, u32 b);
-  void MailSend(u32 from, u32 to, const std::string& name, const std::string& subject,
-                const std::string& body);
+  void MailSend(u32 from, u32 to, const std::string& name, const std::string& subject, const std::string& body);
   void ColonyOp(u32 op, u32 value, const std::string& text);
 
   // The session thread's body.
@@ -166,7 +164,7 @@ class Session {
   struct Loop {
     bool inWorld = false;
     u32 charId = 0;
-    std::vector<u8> record;  // own character record kept at world entry
+    std::vector<u8> record;        // own character record kept at world entry
     int x = 0, height = 0, z = 0;  // the position the client reports
     // Walking.
     bool walking = false;

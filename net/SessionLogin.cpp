@@ -22,8 +22,7 @@ constexpr Ms kResend{10000};  // keep-alive while choosing
 const char kLost[] = "Lost connection to the server.";
 const char kLate[] = "The server did not answer in time.";
 const char kBadAddress[] = "The server sent a bad address.";
-const char kUnconfirmed[] =
-    "The server did not confirm the new character (see its log: race or avatar limit?).";
+const char kUnconfirmed[] = "The server did not confirm the new character (see its log: race or avatar limit?).";
 const char kChoose[] = "Choose your character.";
 
 // Overwrites a buffer that held the password.
@@ -43,8 +42,8 @@ void Wipe(std::vector<u8>& v) {
 
 u32 Word(const std::vector<u8>& p, std::size_t off) {
   if (off + 4 > p.size()) return 0;
-  return static_cast<u32>(p[off]) | static_cast<u32>(p[off + 1]) << 8 |
-         static_cast<u32>(p[off + 2]) << 16 | static_cast<u32>(p[off + 3]) << 24;
+  return static_cast<u32>(p[off]) | static_cast<u32>(p[off + 1]) << 8 | static_cast<u32>(p[off + 2]) << 16 |
+         static_cast<u32>(p[off + 3]) << 24;
 }
 
 std::string CaptureFolder(u32 charId) {
@@ -180,8 +179,7 @@ class Talk {
 
 }  // namespace
 
-void Session::Login(const std::string& host, int port, const std::string& account,
-                    const std::string& password) {
+void Session::Login(const std::string& host, int port, const std::string& account, const std::string& password) {
   Stop();
   {
     std::lock_guard<std::mutex> lock(snapMutex);

@@ -19,9 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr u32 kDeckMaps = 400;   // ladders work here, and walks plan on the target's deck
-constexpr u32 kFlatMaps = 500;   // maps from here up take the target height at once
-constexpr double kSpeed = 180;   // walking speed, hundredths of a tile per second
+constexpr u32 kDeckMaps = 400;  // ladders work here, and walks plan on the target's deck
+constexpr u32 kFlatMaps = 500;  // maps from here up take the target height at once
+constexpr double kSpeed = 180;  // walking speed, hundredths of a tile per second
 constexpr int kRouteNodes = 20000;
 constexpr long long kLeaveCar = 41;    // a walk this far from the ridden car leaves it
 constexpr long long kCallWithin = 60;  // a waiting car this close is called
@@ -88,8 +88,7 @@ void Session::Lifts(Conn& conn, Loop& loop, Clock::Time t, double dt) {
       carMoving = false;
     } else {
       carMoving = car->moving;
-      if (t - loop.lastReport > 500ms && (car->moving || t - loop.carExit > 500ms))
-        loop.lastReport = t - 9s;
+      if (t - loop.lastReport > 500ms && (car->moving || t - loop.carExit > 500ms)) loop.lastReport = t - 9s;
     }
     if (car->moving) {
       walkPending = false;  // no walking off a moving car; a lift target waits for the stop
@@ -105,9 +104,8 @@ void Session::Lifts(Conn& conn, Loop& loop, Clock::Time t, double dt) {
       }
       int target = liftTarget.exchange(-1);
       if (target >= 0)
-        conn.Send(BuildFrame(139, {113, ride, static_cast<u32>(liftX.load()),
-                                   static_cast<u32>(liftZ.load()), static_cast<u32>(target), 0, 0,
-                                   0}));
+        conn.Send(BuildFrame(139, {113, ride, static_cast<u32>(liftX.load()), static_cast<u32>(liftZ.load()),
+                                   static_cast<u32>(target), 0, 0, 0}));
     }
     ShowPosition(loop);
     loop.walking = false;
@@ -152,11 +150,11 @@ void Session::Ladder(Conn& conn, Loop& loop, Clock::Time t) {
     loop.nextLeg = 0;
   }
   loop.height = static_cast<int>(deck * 100);
-  conn.Send(BuildFrame(113, {static_cast<u32>(loop.x), static_cast<u32>(loop.z),
-                             static_cast<u32>(loop.height), 6, loop.Planet(), ++loop.seq}));
+  conn.Send(BuildFrame(113, {static_cast<u32>(loop.x), static_cast<u32>(loop.z), static_cast<u32>(loop.height), 6,
+                             loop.Planet(), ++loop.seq}));
   ShowPosition(loop);
-  core::Log("Ladder: climbing %s to deck %d at %d,%d", step > 0 ? "up" : "down",
-            static_cast<int>(deck), loop.x, loop.z);
+  core::Log("Ladder: climbing %s to deck %d at %d,%d", step > 0 ? "up" : "down", static_cast<int>(deck), loop.x,
+            loop.z);
   loop.lastReport = t - 1s;
   loop.walking = false;
 }
@@ -165,8 +163,8 @@ void Session::TakeWalk(Conn& conn, Loop& loop, Clock::Time t) {
   // While riding, the lift step decides about walk orders; one that came after it waits.
   if (loop.riding || !walkPending.exchange(false)) return;
   int tx = walkX, th = walkY, tz = walkZ;
-  nav::Spot start = loop.walking ? nav::Spot{loop.fx, loop.fz}
-                                 : nav::Spot{static_cast<float>(loop.x), static_cast<float>(loop.z)};
+  nav::Spot start =
+      loop.walking ? nav::Spot{loop.fx, loop.fz} : nav::Spot{static_cast<float>(loop.x), static_cast<float>(loop.z)};
   nav::Spot target{static_cast<float>(tx), static_cast<float>(tz)};
   int goalX = tx, goalZ = tz;
   const u32 map = loop.Map();
@@ -181,21 +179,18 @@ void Session::TakeWalk(Conn& conn, Loop& loop, Clock::Time t) {
       u8 code = grid->At(level, nav::CellOf(start.x), nav::CellOf(start.z));
       bool allow = code == 4 || code == 6 || walkToCar;
       nav::Pt reached;
-      std::vector<nav::Pt> cells =
-          nav::RouteTo(*grid, level, start, target, kRouteNodes, &reached, allow);
+      std::vector<nav::Pt> cells = nav::RouteTo(*grid, level, start, target, kRouteNodes, &reached, allow);
       if (cells.empty()) {
-        core::Log("Walk: no way from %.0f,%.0f to %d,%d (deck %d of map %u)", start.x, start.z, tx,
-                  tz, level, map);
+        core::Log("Walk: no way from %.0f,%.0f to %d,%d (deck %d of map %u)", start.x, start.z, tx, tz, level, map);
         return;
       }
       if (!(reached == nav::CellOf(target))) {
         goalX = reached.x * 100;
         goalZ = reached.z * 100;
       }
-      legs = nav::Smooth(*grid, level, start, cells,
-                         nav::Spot{static_cast<float>(goalX), static_cast<float>(goalZ)});
-      core::Log("Walk: %d,%d to %d,%d on deck %d of map %u: %zu tiles, %zu legs", Trunc(start.x),
-                Trunc(start.z), goalX, goalZ, level, map, cells.size(), legs.size());
+      legs = nav::Smooth(*grid, level, start, cells, nav::Spot{static_cast<float>(goalX), static_cast<float>(goalZ)});
+      core::Log("Walk: %d,%d to %d,%d on deck %d of map %u: %zu tiles, %zu legs", Trunc(start.x), Trunc(start.z), goalX,
+                goalZ, level, map, cells.size(), legs.size());
     } else {
       nav::Spot p = nav::ClipLine(*grid, level, start, target);
       if (std::fabs(p.x - start.x) + std::fabs(p.z - start.z) < 5) return;
@@ -211,8 +206,8 @@ void Session::TakeWalk(Conn& conn, Loop& loop, Clock::Time t) {
   }
   if (map >= kFlatMaps) loop.fh = static_cast<float>(th);
   u32 mode = static_cast<u32>(walkMode.load());
-  conn.Send(BuildFrame(113, {static_cast<u32>(goalX), static_cast<u32>(goalZ),
-                             static_cast<u32>(th), mode, loop.Planet(), ++loop.seq}));
+  conn.Send(BuildFrame(
+      113, {static_cast<u32>(goalX), static_cast<u32>(goalZ), static_cast<u32>(th), mode, loop.Planet(), ++loop.seq}));
   core::Log("WALK to %u,%u mode %u", static_cast<unsigned>(goalX), static_cast<unsigned>(goalZ),
             static_cast<unsigned>(mode));
   loop.lastReport = t - 1s;
@@ -249,8 +244,7 @@ void Session::WalkStep(Loop& loop, Clock::Time t, double dt) {
   }
   if (loop.nextLeg < loop.legs.size()) {
     if (remaining > 0)
-      loop.fh = static_cast<float>(loop.fh + (loop.targetH - loop.fh) *
-                                                 (std::min(remaining, step) / remaining));
+      loop.fh = static_cast<float>(loop.fh + (loop.targetH - loop.fh) * (std::min(remaining, step) / remaining));
   } else {
     loop.fx = static_cast<float>(loop.targetX);
     loop.fz = static_cast<float>(loop.targetZ);

@@ -24,17 +24,17 @@ constexpr Ms kSaveEvery{10000};
 constexpr Ms kMapUp{400};
 constexpr Ms kReportWalking{400};
 constexpr Ms kReportIdle{5000};
-constexpr u32 kDeckMaps = 400;     // maps from here up are ship decks
-constexpr int kHighAbove = 2000;   // heights from here up on deck maps are not deck heights
-constexpr long long kResume = 300; // a placement this close to a walk lets it go on
+constexpr u32 kDeckMaps = 400;      // maps from here up are ship decks
+constexpr int kHighAbove = 2000;    // heights from here up on deck maps are not deck heights
+constexpr long long kResume = 300;  // a placement this close to a walk lets it go on
 
 const char kFloorsFile[] = "data/maps/floors.txt";
 const char kGameLost[] = "Lost connection to the game server (world data saved).";
 
 u32 Word(const std::vector<u8>& p, std::size_t off) {
   if (off + 4 > p.size()) return 0;
-  return static_cast<u32>(p[off]) | static_cast<u32>(p[off + 1]) << 8 |
-         static_cast<u32>(p[off + 2]) << 16 | static_cast<u32>(p[off + 3]) << 24;
+  return static_cast<u32>(p[off]) | static_cast<u32>(p[off + 1]) << 8 | static_cast<u32>(p[off + 2]) << 16 |
+         static_cast<u32>(p[off + 3]) << 24;
 }
 int Int(const std::vector<u8>& p, std::size_t off) { return static_cast<int>(Word(p, off)); }
 
@@ -84,8 +84,7 @@ int ReportHeight(const Floors& floors, u32 map, int height) {
   long long h = f0->second;
   auto f1 = floors.find({map, deck + 1});
   if (f1 != floors.end())
-    h += (static_cast<long long>(height) - deck * 100LL) *
-         (static_cast<long long>(f1->second) - f0->second) / 100;
+    h += (static_cast<long long>(height) - deck * 100LL) * (static_cast<long long>(f1->second) - f0->second) / 100;
   return static_cast<int>(static_cast<u32>(h));
 }
 
@@ -183,8 +182,7 @@ void Session::Place(Loop& loop, const Frame& f) {
   if (loop.walking) {
     loop.Settle();
     suffix = ", walking";
-    long long near = std::llabs(static_cast<long long>(nx) - loop.x) +
-                     std::llabs(static_cast<long long>(nz) - loop.z);
+    long long near = std::llabs(static_cast<long long>(nx) - loop.x) + std::llabs(static_cast<long long>(nz) - loop.z);
     if (near <= kResume && !walkPending) {
       // Resume toward the same target from the new spot; mode and car flag stay.
       walkX = loop.targetX;
@@ -290,8 +288,8 @@ void Session::Report(Conn& conn, Loop& loop, Clock::Time t) {
     raw = static_cast<u32>(loop.height);
     cell = static_cast<u32>(tile);
   }
-  conn.Send(BuildFrame(110, {static_cast<u32>(loop.x), height, static_cast<u32>(loop.z), raw, 26,
-                             loop.Planet(), cell, 0, 0}));
+  conn.Send(BuildFrame(
+      110, {static_cast<u32>(loop.x), height, static_cast<u32>(loop.z), raw, 26, loop.Planet(), cell, 0, 0}));
   loop.lastReport = t;
 }
 

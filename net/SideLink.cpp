@@ -122,8 +122,7 @@ void SideLink::Demo() {
 }
 
 void SideLink::Run(std::string host, int port, std::string account) {
-  core::Log("[sidelink] fleet command link to %s:%d (account %s)", host.c_str(), port,
-            account.c_str());
+  core::Log("[sidelink] fleet command link to %s:%d (account %s)", host.c_str(), port, account.c_str());
   Sock sock(&stop, opt_);
   Pacer pace(*opt_.clock, stop);
   bool connected = false;
@@ -180,8 +179,7 @@ bool SideLink::Request(Sock& sock, bool& connected, const std::string& tok, cons
   members += body;
 
   std::string reply;
-  if (!Exchange(sock, connected, RequestText(op, !tok.empty(), tok, members), reply, kId))
-    return false;
+  if (!Exchange(sock, connected, RequestText(op, !tok.empty(), tok, members), reply, kId)) return false;
   Store(op, reply);
   return true;
 }
@@ -204,8 +202,7 @@ void SideLink::Store(const std::string& op, const std::string& text) {
     if (v["tok"].type == 3) token_ = v["tok"].s;
     if (!seat) token_.clear();
   }
-  if (v["auth"].truthy() ||
-      (v["ok"].truthy() && HasMember(v, "seat") && !v["seat"].truthy())) {
+  if (v["auth"].truthy() || (v["ok"].truthy() && HasMember(v, "seat") && !v["seat"].truthy())) {
     seat = false;
     token_.clear();
   }

@@ -53,8 +53,7 @@ class SideLink : public LinkBase {
 
  private:
   void Run(std::string host, int port, std::string account);
-  bool Request(Sock& sock, bool& connected, const std::string& tok, const std::string& op,
-               const std::string& body);
+  bool Request(Sock& sock, bool& connected, const std::string& tok, const std::string& op, const std::string& body);
   void Store(const std::string& op, const std::string& text);
 
   mutable std::mutex mu_;

@@ -13,17 +13,14 @@ namespace {
 
 using Real = std::chrono::steady_clock;
 
-constexpr int kSliceMs = 20;       // how often a blocked send or receive looks at the stop flag
-constexpr int kFailedRecvs = 3;    // receive time-outs that end a request
+constexpr int kSliceMs = 20;     // how often a blocked send or receive looks at the stop flag
+constexpr int kFailedRecvs = 3;  // receive time-outs that end a request
 constexpr std::size_t kScratch = 16384;
 
-double Seconds(Clock::Time t) {
-  return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
+double Seconds(Clock::Time t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 long MsSince(Real::time_point t) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Real::now() - t).count());
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Real::now() - t).count());
 }
 
 }  // namespace
@@ -61,8 +58,7 @@ bool HasMember(const Json& j, const char* key) {
   return false;
 }
 
-std::string RequestText(const std::string& op, bool withTok, const std::string& tok,
-                        const std::string& body) {
+std::string RequestText(const std::string& op, bool withTok, const std::string& tok, const std::string& body) {
   std::string text = "{\"op\":" + Json::Quote(op);
   if (withTok) text += ",\"tok\":" + Json::Quote(tok);
   if (!body.empty()) text += "," + body;
@@ -90,8 +86,7 @@ void LinkBase::Halt() {
   running = false;
 }
 
-bool LinkBase::Connect(Sock& sock, bool& connected, Pacer& pace, const std::string& host,
-                       int port) {
+bool LinkBase::Connect(Sock& sock, bool& connected, Pacer& pace, const std::string& host, int port) {
   if (connected) return true;
   if (!sock.Open(host, port)) {
     if (stop) return false;
@@ -104,8 +99,7 @@ bool LinkBase::Connect(Sock& sock, bool& connected, Pacer& pace, const std::stri
   return true;
 }
 
-bool LinkBase::Exchange(Sock& sock, bool& connected, const std::string& text, std::string& reply,
-                        std::uint32_t id) {
+bool LinkBase::Exchange(Sock& sock, bool& connected, const std::string& text, std::string& reply, std::uint32_t id) {
   if (sock.Req(text, reply, id)) return true;
   connected = false;
   sock.Close();
@@ -113,8 +107,7 @@ bool LinkBase::Exchange(Sock& sock, bool& connected, const std::string& text, st
   return false;
 }
 
-bool LinkBase::Exchange(Sock& sock, bool& connected, const std::string& text, Json& reply,
-                        std::uint32_t id) {
+bool LinkBase::Exchange(Sock& sock, bool& connected, const std::string& text, Json& reply, std::uint32_t id) {
   std::string raw;
   return Exchange(sock, connected, text, raw, id) && Json::Parse(raw, reply);
 }

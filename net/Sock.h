@@ -76,8 +76,7 @@ class Sock {
 bool HasMember(const Json& j, const char* key);
 
 // Request text: {"op":<op>[,"tok":<tok>][,<body>]}, `body` being member text without braces.
-std::string RequestText(const std::string& op, bool withTok, const std::string& tok,
-                        const std::string& body);
+std::string RequestText(const std::string& op, bool withTok, const std::string& tok, const std::string& body);
 
 // What every side link has: its thread with the stop and running flags, its time-outs and
 // clock, its status and the connect and request steps of the link thread.
@@ -111,11 +110,9 @@ class LinkBase {
   bool Connect(Sock& sock, bool& connected, Pacer& pace, const std::string& host, int port);
   // Sends `text` under message id `id` and takes the reply. When that fails the socket is
   // closed, `connected` cleared and, unless the link is stopping, the status is "link lost".
-  bool Exchange(Sock& sock, bool& connected, const std::string& text, std::string& reply,
-                std::uint32_t id);
+  bool Exchange(Sock& sock, bool& connected, const std::string& text, std::string& reply, std::uint32_t id);
   // The same, parsing the reply into `reply`; false also when it is not JSON.
-  bool Exchange(Sock& sock, bool& connected, const std::string& text, Json& reply,
-                std::uint32_t id);
+  bool Exchange(Sock& sock, bool& connected, const std::string& text, Json& reply, std::uint32_t id);
 
   LinkOptions opt_;
 

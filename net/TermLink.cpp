@@ -6,9 +6,9 @@ namespace net {
 
 namespace {
 
-constexpr double kDue = -1e9;        // a time that makes a timer due at once
-constexpr double kPollEvery = 0.5;   // seconds between polls while paired
-constexpr double kPairEvery = 1.5;   // seconds between pairing attempts
+constexpr double kDue = -1e9;       // a time that makes a timer due at once
+constexpr double kPollEvery = 0.5;  // seconds between polls while paired
+constexpr double kPairEvery = 1.5;  // seconds between pairing attempts
 
 }  // namespace
 
@@ -17,8 +17,8 @@ struct TermLink::Thread {
   Sock sock;
   bool connected = false;
   std::string token;
-  std::int32_t logMark = 0;   // highest log line number received
-  std::int32_t bindv = -1;    // key binding version held
+  std::int32_t logMark = 0;  // highest log line number received
+  std::int32_t bindv = -1;   // key binding version held
 };
 
 TermLink::TermLink(LinkOptions opt) : LinkBase(opt) {}
@@ -48,8 +48,7 @@ void TermLink::Submit(const std::string& op, const std::string& body) {
 
 std::vector<TermLink::Reply> TermLink::TakeInbox() {
   std::lock_guard<std::mutex> lock(mu_);
-  std::vector<Reply> out(std::make_move_iterator(inbox_.begin()),
-                         std::make_move_iterator(inbox_.end()));
+  std::vector<Reply> out(std::make_move_iterator(inbox_.begin()), std::make_move_iterator(inbox_.end()));
   inbox_.clear();
   return out;
 }
@@ -98,8 +97,7 @@ void TermLink::Run(std::string host, int port, std::string account) {
       if (req.first != "deckpos") lastPoll = kDue;
       Deliver(std::move(req.first), std::move(reply), false);
     } else if (!t.token.empty() && now - lastPoll > kPollEvery) {
-      const std::string body = "\"seq\":" + std::to_string(sequence.load()) +
-                               ",\"log\":" + std::to_string(t.logMark) +
+      const std::string body = "\"seq\":" + std::to_string(sequence.load()) + ",\"log\":" + std::to_string(t.logMark) +
                                ",\"bindv\":" + std::to_string(t.bindv);
       Json reply;
       if (Request(t, "poll", body, reply) && reply["ok"].truthy()) {

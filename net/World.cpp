@@ -69,9 +69,7 @@ World::World() = default;
 
 u32 World::Word(const std::vector<u8>& p, std::size_t off) { return Rd(p, off); }
 
-std::string World::RawText(const std::vector<u8>& p, std::size_t off, std::size_t max) {
-  return Field(p, off, max);
-}
+std::string World::RawText(const std::vector<u8>& p, std::size_t off, std::size_t max) { return Field(p, off, max); }
 
 std::string World::Text(const std::vector<u8>& p, std::size_t off, std::size_t max) {
   return core::Rename(Field(p, off, max));
@@ -255,8 +253,10 @@ void World::StepLifts(float seconds) {
     if (speed < 70.0f) speed = 70.0f;
     if (speed > 600.0f) speed = 600.0f;
     float step = speed * seconds;
-    if (step >= d) shown = target;
-    else shown += target > shown ? step : -step;
+    if (step >= d)
+      shown = target;
+    else
+      shown += target > shown ? step : -step;
     Wr(r, 28, u32(i32(std::lround(shown))));
   }
 }

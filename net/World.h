@@ -22,8 +22,8 @@ class World {
   struct LiftCar {
     u32 id = 0;
     i32 x = 0, z = 0;
-    i32 target = 0;    // height the car travels to
-    float shown = 0;   // height it is drawn at
+    i32 target = 0;   // height the car travels to
+    float shown = 0;  // height it is drawn at
     bool moving = false;
   };
 

@@ -31,9 +31,7 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
         objects_[o.id] = std::move(o);
       }
       break;
-    case 109:
-      locations_.push_back(Hex(p.data(), std::min<std::size_t>(n, 64)));
-      break;
+    case 109: locations_.push_back(Hex(p.data(), std::min<std::size_t>(n, 64))); break;
     case 111:
       if (n >= 192) ApplyOwnShip(p);
       break;
@@ -193,9 +191,7 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
     case 225:
       if (n >= 4) AddEventCode(Word(p, 0));
       break;
-    case 245:
-      ApplyPanel(p);
-      break;
+    case 245: ApplyPanel(p); break;
     case 278:
       if (n >= 8) ApplyFaction(p);
       break;
@@ -215,9 +211,7 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
     case 337:
       if (n >= 3552) ApplyOnline(p);
       break;
-    default:
-      ApplyExtra(id, p);
-      return;
+    default: ApplyExtra(id, p); return;
   }
   MarkDecoded(id);
 }

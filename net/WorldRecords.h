@@ -30,7 +30,7 @@ struct MissionList {
 
 struct CrewRow {
   u32 id = 0;
-  u32 number = 0;   // row word at +4
+  u32 number = 0;  // row word at +4
   i32 v48 = 0, v52 = 0;
   std::string first;
   std::string second;
@@ -38,7 +38,7 @@ struct CrewRow {
 
 struct Roster {
   u64 serial = 0;
-  u32 header = 0;  // word at 4
+  u32 header = 0;             // word at 4
   std::vector<CrewRow> rows;  // at most 128
 };
 
@@ -181,7 +181,7 @@ struct Objective {
 struct Assignment {
   u64 serial = 0;
   bool valid = false;
-  std::array<std::string, 4> texts;  // at 0, 128, 256, 384
+  std::array<std::string, 4> texts;   // at 0, 128, 256, 384
   std::vector<Objective> objectives;  // at most 20
 };
 

@@ -16,8 +16,8 @@ using stage::Lock;
 using stage::MinSize;
 
 constexpr MinSize kShipIds[] = {
-    {170, 61},  {210, 2564}, {219, 16}, {222, 108}, {231, 512}, {238, 16}, {250, 692}, {255, 132}, {277, 12},
-    {292, 0},   {301, 48},   {310, 16}, {318, 16},  {322, 76},  {327, 400}, {338, 8},  {340, 0},   {354, 404},
+    {170, 61}, {210, 2564}, {219, 16}, {222, 108}, {231, 512}, {238, 16},  {250, 692}, {255, 132}, {277, 12},
+    {292, 0},  {301, 48},   {310, 16}, {318, 16},  {322, 76},  {327, 400}, {338, 8},   {340, 0},   {354, 404},
 };
 
 // Payload words of the shipyard and genetics lab records, in stored order.
@@ -50,12 +50,8 @@ bool World::ApplyShip(u32 id, const std::vector<u8>& p) {
       stage::PushCapped(s.comm, std::move(c));
       break;
     }
-    case 210:
-      ApplyComms(p);
-      break;
-    case 219:
-      ApplyFleetDb(p);
-      break;
+    case 210: ApplyComms(p); break;
+    case 219: ApplyFleetDb(p); break;
     case 222: {
       DbEntry e;
       e.serial = s.db.serial + 1;
@@ -66,19 +62,13 @@ bool World::ApplyShip(u32 id, const std::vector<u8>& p) {
       s.db = std::move(e);
       break;
     }
-    case 231:
-      ApplyAssignment(p);
-      break;
+    case 231: ApplyAssignment(p); break;
     case 238:
       for (std::size_t i = 0; i < 4; ++i) s.comms.words[i] = Word(p, 4 * i);
       ++s.comms.serial;
       break;
-    case 250:
-      ApplyColony(p);
-      break;
-    case 255:
-      ApplyShipLog(p);
-      break;
+    case 250: ApplyColony(p); break;
+    case 255: ApplyShipLog(p); break;
     case 277: {
       Gambling g;
       g.serial = s.gambling.serial + 1;
@@ -101,9 +91,7 @@ bool World::ApplyShip(u32 id, const std::vector<u8>& p) {
       s.scan.w0 = Word(p, 0);
       for (std::size_t i = 0; i < 8; ++i) s.scan.words[i] = Word(p, 16 + 4 * i);
       break;
-    case 310:
-      ApplyRelations(p);
-      break;
+    case 310: ApplyRelations(p); break;
     case 318:
       ++kept_.serial318;
       for (std::size_t i = 0; i < 4; ++i) kept_.w318[i] = Word(p, 4 * i);
@@ -119,12 +107,8 @@ bool World::ApplyShip(u32 id, const std::vector<u8>& p) {
       s.lab.valid = true;
       for (std::size_t i = 0; i < 14; ++i) s.lab.words[i] = Word(p, kLabWords[i]);
       break;
-    case 338:
-      ApplyMarket(p);
-      break;
-    case 340:
-      ++kept_.count340;
-      break;
+    case 338: ApplyMarket(p); break;
+    case 340: ++kept_.count340; break;
     case 354:
       ++s.routes.serial;
       s.routes.valid = true;
@@ -196,7 +180,8 @@ void World::ApplyColony(const std::vector<u8>& p) {
   for (std::size_t i = 0; i < 9; ++i) c.words[i] = Word(p, kColonyWords[i]);
   c.texts = {Text(p, 20, 80), Text(p, 100, 80), Text(p, 200, 40), Text(p, 240, 120)};
   for (const ValueRun& run : kColonyValues)
-    for (std::size_t i = 0; i < run.count; ++i) c.values[run.value + i] = std::bit_cast<float>(Word(p, run.offset + 4 * i));
+    for (std::size_t i = 0; i < run.count; ++i)
+      c.values[run.value + i] = std::bit_cast<float>(Word(p, run.offset + 4 * i));
   c.values[40] = 0;
   ship_.colony = std::move(c);
 }

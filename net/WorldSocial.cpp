@@ -15,9 +15,9 @@ using stage::Lock;
 using stage::MinSize;
 
 constexpr MinSize kSocialIds[] = {
-    {101, 4},   {135, 36},  {140, 16},  {149, 5},   {165, 60},  {168, 1884}, {223, 68},  {229, 4},
-    {263, 388}, {264, 648}, {269, 8},   {270, 8},   {271, 16},  {272, 0},    {279, 4},   {304, 1804},
-    {305, 204}, {342, 44},  {352, 5},   {353, 8},   {356, 204}, {357, 204},
+    {101, 4},   {135, 36},  {140, 16}, {149, 5}, {165, 60},  {168, 1884}, {223, 68}, {229, 4},
+    {263, 388}, {264, 648}, {269, 8},  {270, 8}, {271, 16},  {272, 0},    {279, 4},  {304, 1804},
+    {305, 204}, {342, 44},  {352, 5},  {353, 8}, {356, 204}, {357, 204},
 };
 
 }  // namespace
@@ -32,9 +32,7 @@ void World::ApplyExtra(u32 id, const std::vector<u8>& p) {
 
   rec::SocialState& s = social_;
   switch (id) {
-    case 101:
-      kept_.w101 = Word(p, 0);
-      break;
+    case 101: kept_.w101 = Word(p, 0); break;
     case 135: {
       Round r;
       r.number = ++roundCount_;
@@ -69,19 +67,13 @@ void World::ApplyExtra(u32 id, const std::vector<u8>& p) {
       s.keypad.owned = Word(p, 16) != 0;
       s.keypad.w56 = Word(p, 56);
       break;
-    case 168:
-      ApplyMissions(p);
-      break;
-    case 223:
-      ApplyRoster(p);
-      break;
+    case 168: ApplyMissions(p); break;
+    case 223: ApplyRoster(p); break;
     case 229:
       kept_.w229 = Word(p, 0);
       ++kept_.serial229;
       break;
-    case 263:
-      ApplyContact(p);
-      break;
+    case 263: ApplyContact(p); break;
     case 264: {
       HouseInfo h;
       h.serial = s.house.serial + 1;
@@ -113,15 +105,9 @@ void World::ApplyExtra(u32 id, const std::vector<u8>& p) {
       s.teach.percent = Word(p, 8);
       s.teach.total = Word(p, 12);
       break;
-    case 272:
-      s.teach.active = false;
-      break;
-    case 279:
-      s.access = Word(p, 0);
-      break;
-    case 304:
-      ApplyMail(p);
-      break;
+    case 272: s.teach.active = false; break;
+    case 279: s.access = Word(p, 0); break;
+    case 304: ApplyMail(p); break;
     case 305: {
       MailMsg m;
       m.serial = s.mailMsg.serial + 1;

@@ -97,16 +97,16 @@ constexpr int kShipSlots = 49;
 struct SpaceContact {
   u32 id = 0;
   u32 system = 0;
-  u32 warp = 0;       // non-zero in hyperspace
+  u32 warp = 0;  // non-zero in hyperspace
   u32 shipClass = 0;
-  u32 planet = 0;     // orbited planet, 0 when none
-  i32 standing = 0;   // below -1000 hostile, above 1000 friendly
+  u32 planet = 0;                    // orbited planet, 0 when none
+  i32 standing = 0;                  // below -1000 hostile, above 1000 friendly
   i32 galX = 0, galY = 0, galZ = 0;  // millionths of a light year
   float x = 0, y = 0, z = 0;
-  float speed = 0;    // percent of full speed
+  float speed = 0;  // percent of full speed
   std::string name;
-  i32 updates = 0;    // +1 at every parse
-  u32 location = 0;   // 10000-10008: inside an atmosphere
+  i32 updates = 0;   // +1 at every parse
+  u32 location = 0;  // 10000-10008: inside an atmosphere
   u32 w96 = 0, w100 = 0;
   i32 altitude = 0;
   u32 w108 = 0;
@@ -120,7 +120,7 @@ struct SpaceContact {
   float hull = 100;
   std::array<float, 6> shields{};  // slots 23 to 28
   bool shieldsUp = false;
-  u32 alert = 0;       // 0 green, 1 yellow, 2 red
+  u32 alert = 0;  // 0 green, 1 yellow, 2 red
   u32 destSystem = 0;
 };
 

@@ -107,9 +107,8 @@ bool Socket::Connect(const Addr& addr, int timeoutMs, const std::atomic<bool>* c
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       if (cancel && cancel->load()) return fail(ECANCELED);
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      deadline - std::chrono::steady_clock::now())
-                      .count();
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
       if (left <= 0) return fail(ETIMEDOUT);
       pollfd p{fd_, POLLOUT, 0};
       int n = ::poll(&p, 1, static_cast<int>(left < kSliceMs ? left : kSliceMs));

@@ -74,27 +74,24 @@ class Device {
  public:
   virtual ~Device() = default;
 
-  virtual const char* Vendor() = 0;    // never null; empty when the driver gives none
+  virtual const char* Vendor() = 0;  // never null; empty when the driver gives none
   virtual const char* Renderer() = 0;
   virtual const char* Version() = 0;
   virtual const Caps& GetCaps() = 0;
 
   virtual std::uint32_t CreateBuffer(std::uint64_t size, const void* data, Usage usage) = 0;
   virtual void BufferData(std::uint32_t buffer, std::uint64_t size, const void* data, Usage usage) = 0;
-  virtual void BufferSubData(std::uint32_t buffer, std::uint64_t offset, std::uint64_t size,
-                             const void* data) = 0;
+  virtual void BufferSubData(std::uint32_t buffer, std::uint64_t offset, std::uint64_t size, const void* data) = 0;
   virtual void DestroyBuffer(std::uint32_t buffer) = 0;
 
-  virtual std::uint32_t CreateGeometry(const Attrib* attribs, int attribCount, const Slot* slots,
-                                       int slotCount) = 0;
-  virtual void GeometryBuffer(std::uint32_t geometry, int slot, std::uint32_t buffer,
-                              std::uint32_t offset) = 0;
+  virtual std::uint32_t CreateGeometry(const Attrib* attribs, int attribCount, const Slot* slots, int slotCount) = 0;
+  virtual void GeometryBuffer(std::uint32_t geometry, int slot, std::uint32_t buffer, std::uint32_t offset) = 0;
   virtual void GeometryIndex(std::uint32_t geometry, std::uint32_t buffer) = 0;
   virtual void DestroyGeometry(std::uint32_t geometry) = 0;
 
   virtual std::uint32_t CreateTexture(const TexDesc& desc) = 0;
-  virtual void UpdateTexture(std::uint32_t texture, int level, int width, int height,
-                             const void* pixels, int align) = 0;
+  virtual void UpdateTexture(std::uint32_t texture, int level, int width, int height, const void* pixels,
+                             int align) = 0;
   virtual void GenerateMips(std::uint32_t texture) = 0;
   virtual void DestroyTexture(std::uint32_t texture) = 0;
   virtual std::uint32_t NativeTexture(std::uint32_t texture) = 0;
@@ -105,11 +102,9 @@ class Device {
   virtual void BindTarget(std::uint32_t target) = 0;
   virtual std::uint32_t CurrentTarget() = 0;
   // Copies (resolving multisampling) the rectangle (0, 0, width, height).
-  virtual void ResolveTarget(std::uint32_t src, std::uint32_t dst, int width, int height,
-                             bool color, bool depth) = 0;
+  virtual void ResolveTarget(std::uint32_t src, std::uint32_t dst, int width, int height, bool color, bool depth) = 0;
   // RGBA 8-bit, rows tightly packed, bottom row first.
-  virtual void ReadPixels(std::uint32_t target, int x, int y, int width, int height,
-                          void* out) = 0;
+  virtual void ReadPixels(std::uint32_t target, int x, int y, int width, int height, void* out) = 0;
 
   // 0 on failure (the errors are logged with name).
   virtual std::uint32_t CreateProgram(const char* vs, const char* fs, const char* name) = 0;
@@ -139,14 +134,13 @@ class Device {
   virtual void Clear(const float* rgba, bool depth) = 0;
   virtual void Draw(Topology topology, int first, int count) = 0;
   virtual void DrawIndexed(Topology topology, int count, std::uint64_t byteOffset) = 0;
-  virtual void DrawIndexedInstanced(Topology topology, int count, std::uint64_t byteOffset,
-                                    int instances) = 0;
+  virtual void DrawIndexedInstanced(Topology topology, int count, std::uint64_t byteOffset, int instances) = 0;
   virtual void Finish() = 0;
 };
 
-extern Device* g;        // the one device; null until InitGL succeeds
-extern int g_aniso;      // anisotropy forced on mipmapped textures; negative: each keeps its own
-extern bool g_noMips;    // true: every texture's minification ignores mipmaps
+extern Device* g;      // the one device; null until InitGL succeeds
+extern int g_aniso;    // anisotropy forced on mipmapped textures; negative: each keeps its own
+extern bool g_noMips;  // true: every texture's minification ignores mipmaps
 
 // Creates the OpenGL device on the current context and sets g; false on failure (g unchanged).
 bool InitGL();

@@ -72,8 +72,10 @@ float AnisoOf(const TexDesc& d, float maxAniso) {
 }
 
 void Toggle(GLenum cap, bool on) {
-  if (on) glEnable(cap);
-  else glDisable(cap);
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
 }
 
 void TrimEnd(char* s) {
@@ -134,17 +136,14 @@ class GLDevice final : public Device {
     return b;
   }
 
-  void BufferData(std::uint32_t buffer, std::uint64_t size, const void* data,
-                  Usage usage) override {
+  void BufferData(std::uint32_t buffer, std::uint64_t size, const void* data, Usage usage) override {
     gl::glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
     gl::glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size), data, UsageOf(usage));
   }
 
-  void BufferSubData(std::uint32_t buffer, std::uint64_t offset, std::uint64_t size,
-                     const void* data) override {
+  void BufferSubData(std::uint32_t buffer, std::uint64_t offset, std::uint64_t size, const void* data) override {
     gl::glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-    gl::glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset),
-                        static_cast<GLsizeiptr>(size), data);
+    gl::glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
   }
 
   void DestroyBuffer(std::uint32_t buffer) override {
@@ -153,8 +152,7 @@ class GLDevice final : public Device {
     gl::glDeleteBuffers(1, &b);
   }
 
-  std::uint32_t CreateGeometry(const Attrib* attribs, int attribCount, const Slot* slots,
-                               int slotCount) override {
+  std::uint32_t CreateGeometry(const Attrib* attribs, int attribCount, const Slot* slots, int slotCount) override {
     Geo geo;
     gl::glGenVertexArrays(1, &geo.vao);
     if (attribs && attribCount > 0) geo.attribs.assign(attribs, attribs + attribCount);
@@ -164,8 +162,7 @@ class GLDevice final : public Device {
     return static_cast<std::uint32_t>(geos.size());
   }
 
-  void GeometryBuffer(std::uint32_t geometry, int slot, std::uint32_t buffer,
-                      std::uint32_t offset) override {
+  void GeometryBuffer(std::uint32_t geometry, int slot, std::uint32_t buffer, std::uint32_t offset) override {
     Geo* geo = GeoOf(geometry);
     if (!geo || slot < 0 || static_cast<std::size_t>(slot) >= geo->binds.size()) return;
     SlotBind& b = geo->binds[slot];
@@ -227,8 +224,7 @@ class GLDevice final : public Device {
     return t;
   }
 
-  void UpdateTexture(std::uint32_t texture, int level, int width, int height, const void* pixels,
-                     int align) override {
+  void UpdateTexture(std::uint32_t texture, int level, int width, int height, const void* pixels, int align) override {
     auto it = textures.find(texture);
     TexFormat f = FormatOf(it != textures.end() ? it->second.format : kFmtRGBA8);
     gl::glActiveTexture(GL_TEXTURE0 + kScratchUnit);
@@ -318,8 +314,7 @@ class GLDevice final : public Device {
 
   std::uint32_t CurrentTarget() override { return current; }
 
-  void ResolveTarget(std::uint32_t src, std::uint32_t dst, int width, int height, bool color,
-                     bool depth) override {
+  void ResolveTarget(std::uint32_t src, std::uint32_t dst, int width, int height, bool color, bool depth) override {
     gl::glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
     gl::glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst);
     GLbitfield mask = (color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0);
@@ -427,9 +422,7 @@ class GLDevice final : public Device {
     glDepthFunc(static_cast<std::uint8_t>(func) == 0 ? GL_LESS : GL_LEQUAL);
   }
   void BlendEnable(bool on) override { Toggle(GL_BLEND, on); }
-  void SetBlendFunc(BlendFactor src, BlendFactor dst) override {
-    glBlendFunc(BlendOf(src), BlendOf(dst));
-  }
+  void SetBlendFunc(BlendFactor src, BlendFactor dst) override { glBlendFunc(BlendOf(src), BlendOf(dst)); }
   void CullBack(bool on) override { Toggle(GL_CULL_FACE, on); }
   void PolygonOffset(bool on, float factor, float units) override {
     Toggle(GL_POLYGON_OFFSET_FILL, on);
@@ -448,18 +441,14 @@ class GLDevice final : public Device {
     if (bits) glClear(bits);
   }
 
-  void Draw(Topology topology, int first, int count) override {
-    glDrawArrays(ModeOf(topology), first, count);
-  }
+  void Draw(Topology topology, int first, int count) override { glDrawArrays(ModeOf(topology), first, count); }
   void DrawIndexed(Topology topology, int count, std::uint64_t byteOffset) override {
     glDrawElements(ModeOf(topology), count, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(byteOffset)));
   }
-  void DrawIndexedInstanced(Topology topology, int count, std::uint64_t byteOffset,
-                            int instances) override {
+  void DrawIndexedInstanced(Topology topology, int count, std::uint64_t byteOffset, int instances) override {
     gl::glDrawElementsInstanced(ModeOf(topology), count, GL_UNSIGNED_INT,
-                                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(byteOffset)),
-                                instances);
+                                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(byteOffset)), instances);
   }
   void Finish() override { glFinish(); }
 
@@ -481,13 +470,12 @@ class GLDevice final : public Device {
     gl::glActiveTexture(GL_TEXTURE0 + activeUnit);
   }
 
-  static std::uint32_t MakeRenderbuffer(GLsizei samples, std::uint8_t format, std::uint32_t w,
-                                        std::uint32_t h) {
+  static std::uint32_t MakeRenderbuffer(GLsizei samples, std::uint8_t format, std::uint32_t w, std::uint32_t h) {
     GLuint rb = 0;
     gl::glGenRenderbuffers(1, &rb);
     gl::glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    gl::glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, FormatOf(format).internal,
-                                         static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    gl::glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, FormatOf(format).internal, static_cast<GLsizei>(w),
+                                         static_cast<GLsizei>(h));
     return rb;
   }
 
@@ -525,8 +513,7 @@ bool InitGL() {
   glGetFloatv(kMaxAnisoQuery, &dev->caps.maxAniso);
   // Drain the errors of the queries above (no anisotropy extension, ...); bounded in
   // case a lost context keeps reporting.
-  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
-  }
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {}
   dev->current = 0;
   g = dev;
   g_gl = dev;

@@ -19,11 +19,11 @@ void SetResolver(Resolver resolver) { g_resolver = resolver; }
 bool Load() {
   Resolver resolve = g_resolver ? g_resolver : &SDL_GL_GetProcAddress;
   bool ok = true;
-#define OVRN_GL_LOOKUP(type, fn)                              \
-  fn = reinterpret_cast<type>(resolve(#fn));                  \
-  if (!fn) {                                                  \
-    core::Log("OpenGL function missing: %s", #fn);            \
-    ok = false;                                               \
+#define OVRN_GL_LOOKUP(type, fn)                   \
+  fn = reinterpret_cast<type>(resolve(#fn));       \
+  if (!fn) {                                       \
+    core::Log("OpenGL function missing: %s", #fn); \
+    ok = false;                                    \
   }
   OVRN_GL_FUNCTIONS(OVRN_GL_LOOKUP)
 #undef OVRN_GL_LOOKUP

@@ -7,51 +7,51 @@
 namespace gl {
 
 // Type and name of every entry point gl::Load looks up, in lookup order.
-#define OVRN_GL_FUNCTIONS(X)                                         \
-  X(PFNGLCREATESHADERPROC, glCreateShader)                           \
-  X(PFNGLSHADERSOURCEPROC, glShaderSource)                           \
-  X(PFNGLCOMPILESHADERPROC, glCompileShader)                         \
-  X(PFNGLGETSHADERIVPROC, glGetShaderiv)                             \
-  X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                   \
-  X(PFNGLDELETESHADERPROC, glDeleteShader)                           \
-  X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                         \
-  X(PFNGLATTACHSHADERPROC, glAttachShader)                           \
-  X(PFNGLLINKPROGRAMPROC, glLinkProgram)                             \
-  X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                           \
-  X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                 \
-  X(PFNGLUSEPROGRAMPROC, glUseProgram)                               \
-  X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)               \
-  X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                   \
-  X(PFNGLUNIFORM3FVPROC, glUniform3fv)                               \
-  X(PFNGLUNIFORM4FVPROC, glUniform4fv)                               \
-  X(PFNGLUNIFORM1IPROC, glUniform1i)                                 \
-  X(PFNGLUNIFORM1FPROC, glUniform1f)                                 \
-  X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                     \
-  X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                     \
-  X(PFNGLGENBUFFERSPROC, glGenBuffers)                               \
-  X(PFNGLBINDBUFFERPROC, glBindBuffer)                               \
-  X(PFNGLBUFFERDATAPROC, glBufferData)                               \
-  X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)             \
-  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)     \
-  X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                         \
-  X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                       \
-  X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                     \
-  X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)               \
-  X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                     \
-  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)           \
-  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)     \
-  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)       \
-  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                     \
-  X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                   \
-  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)             \
-  X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                   \
+#define OVRN_GL_FUNCTIONS(X)                                                   \
+  X(PFNGLCREATESHADERPROC, glCreateShader)                                     \
+  X(PFNGLSHADERSOURCEPROC, glShaderSource)                                     \
+  X(PFNGLCOMPILESHADERPROC, glCompileShader)                                   \
+  X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                       \
+  X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                             \
+  X(PFNGLDELETESHADERPROC, glDeleteShader)                                     \
+  X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                   \
+  X(PFNGLATTACHSHADERPROC, glAttachShader)                                     \
+  X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                       \
+  X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                     \
+  X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog)                           \
+  X(PFNGLUSEPROGRAMPROC, glUseProgram)                                         \
+  X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                         \
+  X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                             \
+  X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                         \
+  X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                         \
+  X(PFNGLUNIFORM1IPROC, glUniform1i)                                           \
+  X(PFNGLUNIFORM1FPROC, glUniform1f)                                           \
+  X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                               \
+  X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                               \
+  X(PFNGLGENBUFFERSPROC, glGenBuffers)                                         \
+  X(PFNGLBINDBUFFERPROC, glBindBuffer)                                         \
+  X(PFNGLBUFFERDATAPROC, glBufferData)                                         \
+  X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                       \
+  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)               \
+  X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                   \
+  X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                                 \
+  X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                               \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                         \
+  X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                               \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                     \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)               \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                 \
+  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                               \
+  X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                             \
+  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                       \
+  X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                             \
   X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample) \
-  X(PFNGLUNIFORM2FPROC, glUniform2f)                                 \
-  X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)         \
-  X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)             \
-  X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                         \
-  X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                         \
-  X(PFNGLUNIFORM3FPROC, glUniform3f)                                 \
+  X(PFNGLUNIFORM2FPROC, glUniform2f)                                           \
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                   \
+  X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)                       \
+  X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                   \
+  X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                   \
+  X(PFNGLUNIFORM3FPROC, glUniform3f)                                           \
   X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)
 
 #define OVRN_GL_DECLARE(type, name) extern type name;

@@ -17,7 +17,7 @@ class Updater {
 
   std::atomic<int> state{0};  // 1 checking, 2 downloading, 4 files replaced
   double bytesDone = 0, bytesTotal = 0;
-  std::mutex mutex;           // guards status
+  std::mutex mutex;  // guards status
   std::string status;
 
   // Starts the check against the update server; false: no update runs.

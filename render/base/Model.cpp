@@ -46,8 +46,7 @@ void MaterialFromColour(SubMesh& m) {
   }
 }
 
-void Upload(SubMesh& m, const std::uint8_t* vertices, std::uint32_t v, const std::uint8_t* indices,
-            std::uint32_t i) {
+void Upload(SubMesh& m, const std::uint8_t* vertices, std::uint32_t v, const std::uint8_t* indices, std::uint32_t i) {
   rhi::Device* d = rhi::g;
   m.vbo = d->CreateBuffer(kVertexBytes * v, vertices, rhi::Usage::Static);
   m.ibo = d->CreateBuffer(std::uint64_t{4} * i, indices, rhi::Usage::Static);
@@ -76,16 +75,14 @@ bool LoadModel(const std::string& path, const std::string& texDir, Model& model)
     core::Log("Model not found: %s", path.c_str());
     return false;
   }
-  const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(f)),
-                                       std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   return ReadModel(data.data(), data.size(), path, texDir, model);
 }
 
-bool ReadModel(const std::uint8_t* data, std::size_t size, const std::string& path,
-               const std::string& texDir, Model& model) {
+bool ReadModel(const std::uint8_t* data, std::size_t size, const std::string& path, const std::string& texDir,
+               Model& model) {
   const char* file = path.c_str();
-  if (!rhi::g || !data || size < kMinFile || std::memcmp(data, "VLM", 3) != 0 ||
-      (data[3] != '1' && data[3] != '2')) {
+  if (!rhi::g || !data || size < kMinFile || std::memcmp(data, "VLM", 3) != 0 || (data[3] != '1' && data[3] != '2')) {
     core::Log("Bad model file: %s", file);
     return false;
   }
@@ -124,8 +121,7 @@ bool ReadModel(const std::uint8_t* data, std::size_t size, const std::string& pa
 
     SubMesh m;
     const void* nul = std::memchr(p, 0, kNameLen);
-    const std::size_t nameLen =
-        nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - p) : kNameLen;
+    const std::size_t nameLen = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - p) : kNameLen;
     const std::string name(reinterpret_cast<const char*>(p), nameLen);
     for (int k = 0; k < 4; ++k) m.rgba[k] = F32(p + 64 + 4 * k);
     if (v2)

@@ -34,8 +34,8 @@ struct Model {
 // parts read before the fault.
 bool LoadModel(const std::string& path, const std::string& texDir, Model& model);
 // The same for file contents already in memory; path names the file in log lines.
-bool ReadModel(const std::uint8_t* data, std::size_t size, const std::string& path,
-               const std::string& texDir, Model& model);
+bool ReadModel(const std::uint8_t* data, std::size_t size, const std::string& path, const std::string& texDir,
+               Model& model);
 
 // sRGB texture of path, loaded once per path for the whole run (failures stay 0).
 std::uint32_t CachedTexture(const std::string& path);

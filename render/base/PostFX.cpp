@@ -362,9 +362,8 @@ void PostFX::Resize(int w, int h) {
   }
 
   const int hw = Half(w), hh = Half(h);
-  std::uint32_t* halves[6][2] = {{&bloomATex, &bloomA}, {&bloomBTex, &bloomB},
-                                 {&aoATex, &aoA},       {&aoBTex, &aoB},
-                                 {&shaftATex, &shaftA}, {&shaftBTex, &shaftB}};
+  std::uint32_t* halves[6][2] = {{&bloomATex, &bloomA}, {&bloomBTex, &bloomB}, {&aoATex, &aoA},
+                                 {&aoBTex, &aoB},       {&shaftATex, &shaftA}, {&shaftBTex, &shaftB}};
   for (auto& p : halves) {
     *p[0] = MakeTex(hw, hh, rhi::kFmtRGBA16F, 1, nullptr);
     *p[1] = MakeColorTarget(*p[0], hw, hh);
@@ -410,8 +409,7 @@ void PostFX::End() {
 
   const bool depthOk = !classic && haveDepth == 1 && depthTarget != 0;
   const bool runAo = depthOk && ssao && ssaoProg != 0 && ssaoBlurProg != 0;
-  const bool runShafts =
-      depthOk && shafts && sunShaft > 0.01f && shaftMaskProg != 0 && shaftBlurProg != 0;
+  const bool runShafts = depthOk && shafts && sunShaft > 0.01f && shaftMaskProg != 0 && shaftBlurProg != 0;
   if (runAo || runShafts) d->ResolveTarget(sceneTarget, depthTarget, w, h, false, true);
 
   d->DepthTest(false);

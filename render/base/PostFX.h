@@ -6,17 +6,17 @@
 namespace render {
 
 struct PostFXSettings {
-  int msaa = 4;               // requested samples
+  int msaa = 4;  // requested samples
   bool bloom = true;
-  float glow = 0.9f;          // bloom strength
-  float threshold = 1.0f;     // bloom threshold
+  float glow = 0.9f;       // bloom strength
+  float threshold = 1.0f;  // bloom threshold
   float exposure = 1.3f;
   bool ssao = true;
   float aoStrength = 1.0f;
   bool shafts = true;
   float shaftStrength = 0.55f;
-  float brightness = 1.0f;    // output gamma
-  bool classic = false;       // the older look
+  float brightness = 1.0f;  // output gamma
+  bool classic = false;     // the older look
 };
 
 struct PostFX : PostFXSettings {
@@ -39,8 +39,8 @@ struct PostFX : PostFXSettings {
   std::uint32_t depthTex = 0, depthTarget = 0;
 
   // Programs (made by Init).
-  std::uint32_t brightProg = 0, blurProg = 0, tonemapProg = 0, ssaoProg = 0, ssaoBlurProg = 0,
-                shaftMaskProg = 0, shaftBlurProg = 0;
+  std::uint32_t brightProg = 0, blurProg = 0, tonemapProg = 0, ssaoProg = 0, ssaoBlurProg = 0, shaftMaskProg = 0,
+                shaftBlurProg = 0;
 
   // Neutral 1x1 stand-ins for effects that did not run.
   std::uint32_t whiteTex = 0, blackTex = 0;

@@ -6,9 +6,9 @@ namespace render {
 
 struct Loadout {
   int garb = 0;
-  bool independent = false;     // independent-ship gear
+  bool independent = false;  // independent-ship gear
   int rank = 0;
-  int tier[3] = {-1, -1, -1};   // weapon tier per slot (-1 none)
+  int tier[3] = {-1, -1, -1};  // weapon tier per slot (-1 none)
   int belt = 0;
   bool backpack = false;
   bool shield = false;

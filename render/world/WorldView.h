@@ -15,24 +15,24 @@ namespace render {
 // The world view's graphics settings, kept in the settings file.
 struct WorldGfx {
   bool shadows = true;
-  int shadowSize = 2048;      // shadow map size
+  int shadowSize = 2048;  // shadow map size
   bool grass = true;
-  bool sea = true;            // animated sea
-  float treeDist = 130;       // tiles
-  float hour = -1;            // fixed hour of day, -1 for none
+  bool sea = true;       // animated sea
+  float treeDist = 130;  // tiles
+  float hour = -1;       // fixed hour of day, -1 for none
   bool sharedClock = false;
-  int samples = 4;            // samples in effect
-  bool classic = true;        // classic look
-  bool cutaway = true;        // deck cut-away
-  bool newPeople = true;      // new people models
+  int samples = 4;        // samples in effect
+  bool classic = true;    // classic look
+  bool cutaway = true;    // deck cut-away
+  bool newPeople = true;  // new people models
 };
 
 // A text label placed by a 3D view.
 struct ScreenLabel {
-  float x = 0, y = 0;         // pixels from the top left
+  float x = 0, y = 0;  // pixels from the top left
   std::string text;
   bool own = false;
-  float dist = 0;             // distance from the camera
+  float dist = 0;  // distance from the camera
 };
 
 class WorldView {
@@ -53,18 +53,18 @@ class WorldView {
 
   // Camera.
   float yaw = 0;
-  float tilt = 0.785f;        // orbit tilt (radians)
-  float dist = 7.2f;          // orbit distance (tiles)
+  float tilt = 0.785f;  // orbit tilt (radians)
+  float dist = 7.2f;    // orbit distance (tiles)
   bool followOwn = true;
-  std::uint32_t follow = 0;   // followed person id (0 none)
+  std::uint32_t follow = 0;  // followed person id (0 none)
   float fovFactor = 1.0f;
   bool firstPerson = false;
   float camSpeed = 1.0f, fpSpeed = 1.0f, zoomSpeed = 1.0f;
   bool invertTilt = false, invertTurn = false;
 
   // Ship decks.
-  bool deck = false;          // on a deck plan
-  float deckLight = 1.0f;     // deck light level
+  bool deck = false;       // on a deck plan
+  float deckLight = 1.0f;  // deck light level
   std::uint32_t backdropTex = 0;
 
  private:

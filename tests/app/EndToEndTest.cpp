@@ -150,17 +150,19 @@ TEST_F(EndToEnd, ScreenshotRunFromACleanFolder) {
                       {"The Orvane Wars client 1.0.0 starting", "GPU: ", "Display scale 1.00", "PostFX: max MSAA",
                        "PostFX: 1280x800 HDR", "Screenshot saved: out.png", "Shutting down"},
                       &missing))
-      << missing << "\n" << log;
+      << missing << "\n"
+      << log;
 }
 
 TEST_F(EndToEnd, ShotFailureAndFrameCounts) {
   std::string dir = Folder("fail");
   // Zero frames still takes the shot, on the first pass.
-  ASSERT_EQ(RunOvrn(dir, {"--noupdate", "--hidden", "--size", "320x200", "--screenshot", "zero.png", "--frames", "0"}), 0);
+  ASSERT_EQ(RunOvrn(dir, {"--noupdate", "--hidden", "--size", "320x200", "--screenshot", "zero.png", "--frames", "0"}),
+            0);
   EXPECT_EQ(Load(dir + "zero.png").w, 320);
 
   EXPECT_EQ(RunOvrn(dir, {"--noupdate", "--hidden", "--size", "320x200", "--screenshot", "no/such/dir/x.png",
-                      "--frames", "2"}),
+                          "--frames", "2"}),
             1);
   EXPECT_NE(Read(dir + "ovrn.log").find("Screenshot failed: no/such/dir/x.png"), std::string::npos);
 }
@@ -168,14 +170,15 @@ TEST_F(EndToEnd, ShotFailureAndFrameCounts) {
 TEST_F(EndToEnd, ScriptedMouseClickAndLabelClick) {
   std::string dir = Folder("keys");
   ASSERT_EQ(RunOvrn(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys",
-                      "0.2:=mouse L 640 400 1 c,0.2:=mouse R 10 20,0.6:@Quit"}),
+                          "0.2:=mouse L 640 400 1 c,0.2:=mouse R 10 20,0.6:@Quit"}),
             0);
   std::string log = Read(dir + "ovrn.log");
   std::string missing;
-  EXPECT_TRUE(InOrder(log, {"TESTCLICK L 640 400 x1 mods c", "TESTCLICK R 10 20 x1 mods ", "TESTCLICK Quit at ",
-                            "Shutting down"},
-                      &missing))
-      << missing << "\n" << log;
+  EXPECT_TRUE(InOrder(
+      log, {"TESTCLICK L 640 400 x1 mods c", "TESTCLICK R 10 20 x1 mods ", "TESTCLICK Quit at ", "Shutting down"},
+      &missing))
+      << missing << "\n"
+      << log;
   EXPECT_EQ(log.find("OFF SCREEN"), std::string::npos);
 }
 
@@ -183,8 +186,8 @@ TEST_F(EndToEnd, KeyChordHidesTheLoginPanel) {
   // How much the login panel's title bar (centre, 90 pixels up) stands out
   // from the backdrop 60 pixels above it; H hides the panel.
   auto contrast = [](const std::string& dir, const char* keys) {
-    std::vector<std::string> args = {"--noupdate", "--hidden", "--size", "1280x800", "--screenshot", "k.png",
-                                     "--frames", "12"};
+    std::vector<std::string> args = {"--noupdate",   "--hidden", "--size",   "1280x800",
+                                     "--screenshot", "k.png",    "--frames", "12"};
     if (keys) {
       args.push_back("--keys");
       args.push_back(keys);
@@ -225,7 +228,7 @@ TEST_F(EndToEnd, UpdaterSelfTestReportsItsResult) {
 TEST_F(EndToEnd, MalformedEntryDropsTheScript) {
   std::string dir = Folder("bad");
   ASSERT_EQ(RunOvrn(dir, {"--noupdate", "--hidden", "--size", "640x400", "--screenshot", "b.png", "--frames", "40",
-                      "--keys", "0:=mouse L 5 5,oops,0:@Quit"}),
+                          "--keys", "0:=mouse L 5 5,oops,0:@Quit"}),
             0);
   std::string log = Read(dir + "ovrn.log");
   EXPECT_NE(log.find("TESTCLICK L 5 5"), std::string::npos);
@@ -308,15 +311,16 @@ TEST_F(EndToEnd, AutologinReachesTheWorld) {
   std::string dir = Folder("world");
   Write(dir + "server_ip.txt", "127.0.0.2\n");
   ASSERT_EQ(RunOvrn(dir, {"--noupdate", "--hidden", "--size", "800x500", "--autologin", "pilot:secret", "--autoselect",
-                      "0", "--screenshot", "w", "--shot-every", "2", "--keys", "2.6:@Leave game,10:@Quit"}),
+                          "0", "--screenshot", "w", "--shot-every", "2", "--keys", "2.6:@Leave game,10:@Quit"}),
             0);
   std::string log = Read(dir + "ovrn.log");
   std::string missing;
-  EXPECT_TRUE(InOrder(log, {"visible to other local users", "Session: In the world: Ada Vance",
-                            "Screenshot saved: w_001.png", "TESTCLICK Leave game at", "TESTCLICK Quit at",
-                            "Shutting down"},
+  EXPECT_TRUE(InOrder(log,
+                      {"visible to other local users", "Session: In the world: Ada Vance",
+                       "Screenshot saved: w_001.png", "TESTCLICK Leave game at", "TESTCLICK Quit at", "Shutting down"},
                       &missing))
-      << missing << "\n" << log;
+      << missing << "\n"
+      << log;
   EXPECT_EQ(log.find("secret"), std::string::npos) << "the password is never logged";
   EXPECT_EQ(Load(dir + "w_001.png").w, 800);
 }
@@ -325,13 +329,15 @@ TEST_F(EndToEnd, AutologinFileWithTheServerAbsent) {
   std::string dir = Folder("absent");
   Write(dir + "server_ip.txt", "127.0.0.3\n");
   Write(dir + "autologin.txt", "pilot:secret\n0\n2\n");
-  ASSERT_EQ(RunOvrn(dir, {"--noupdate", "--hidden", "--size", "800x500", "--screenshot", "a", "--shot-every", "1.5"}), 0);
+  ASSERT_EQ(RunOvrn(dir, {"--noupdate", "--hidden", "--size", "800x500", "--screenshot", "a", "--shot-every", "1.5"}),
+            0);
   std::string log = Read(dir + "ovrn.log");
   std::string missing;
   // Connecting, then the failure text, then the timed quit (2 s after SDL started).
-  EXPECT_TRUE(InOrder(log, {"Session: Connecting", "Session: ", "autologin time is up, leaving", "Shutting down"},
-                      &missing))
-      << missing << "\n" << log;
+  EXPECT_TRUE(
+      InOrder(log, {"Session: Connecting", "Session: ", "autologin time is up, leaving", "Shutting down"}, &missing))
+      << missing << "\n"
+      << log;
   EXPECT_EQ(log.find("secret"), std::string::npos);
   EXPECT_EQ(log.find("visible to other local users"), std::string::npos);
   EXPECT_EQ(Load(dir + "a_000.png").w, 800);

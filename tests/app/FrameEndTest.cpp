@@ -46,7 +46,7 @@ TEST(Screenshots, PeriodicSchedule) {
   struct {
     double now;
     const char* file;
-  } steps[] = {{0.0, "shot_000.png"}, {0.5, ""}, {1.99, ""}, {2.0, "shot_001.png"}, {2.1, ""},
+  } steps[] = {{0.0, "shot_000.png"}, {0.5, ""}, {1.99, ""},           {2.0, "shot_001.png"}, {2.1, ""},
                {7.0, "shot_002.png"}, {8.0, ""}, {9.0, "shot_003.png"}};
   for (auto& st : steps) EXPECT_EQ(s.Pass(st.now), st.file) << st.now;
 }
@@ -59,14 +59,12 @@ TEST(FrameCap, SleepArithmetic) {
     std::uint64_t elapsed;
     int sleep;
   } cases[] = {
-      {f, 60, 4000000, 11},     // 16.67 ms period, 12 ms left: sleep 11, spin the rest
-      {f, 60, 20000000, -1},    // took longer than the period: no wait
-      {f, 60, 16666666, -1},    // exactly the period
-      {f, 60, 15000000, 0},     // under 2 ms left: spin only
-      {f, 0, 0, -1},            // no cap
-      {f, -5, 0, -1},
-      {f, 120, 0, 7},
-      {1000, 60, 4, 11},        // millisecond counter: period 16 ticks
+      {f, 60, 4000000, 11},                                      // 16.67 ms period, 12 ms left: sleep 11, spin the rest
+      {f, 60, 20000000, -1},                                     // took longer than the period: no wait
+      {f, 60, 16666666, -1},                                     // exactly the period
+      {f, 60, 15000000, 0},                                      // under 2 ms left: spin only
+      {f, 0, 0, -1},                                             // no cap
+      {f, -5, 0, -1},        {f, 120, 0, 7}, {1000, 60, 4, 11},  // millisecond counter: period 16 ticks
       {0, 60, 0, -1},
   };
   for (auto& c : cases) EXPECT_EQ(app::CapSleepMs(c.freq, c.cap, c.elapsed), c.sleep) << c.cap << " " << c.elapsed;

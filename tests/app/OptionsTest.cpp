@@ -24,12 +24,14 @@ TEST(Options, EachOptionAndItsValue) {
       {"frames", {"--frames", "5"}, [](auto& o) { EXPECT_EQ(o.frames, 5); }},
       {"frames zero is one", {"--frames", "0"}, [](auto& o) { EXPECT_EQ(o.frames, 1); }},
       {"frames negative is one", {"--frames", "-7"}, [](auto& o) { EXPECT_EQ(o.frames, 1); }},
-      {"size", {"--size", "1600x900"},
+      {"size",
+       {"--size", "1600x900"},
        [](auto& o) {
          EXPECT_EQ(o.width, 1600);
          EXPECT_EQ(o.height, 900);
        }},
-      {"size height only", {"--size", "0x600"},
+      {"size height only",
+       {"--size", "0x600"},
        [](auto& o) {
          EXPECT_EQ(o.width, 0);
          EXPECT_EQ(o.height, 600);
@@ -38,7 +40,8 @@ TEST(Options, EachOptionAndItsValue) {
       {"nobloom", {"--nobloom"}, [](auto& o) { EXPECT_TRUE(o.noBloom); }},
       {"keys", {"--keys", "1:=esc,2:F1"}, [](auto& o) { EXPECT_EQ(o.keys, "1:=esc,2:F1"); }},
       {"hold", {"--hold", "1-2:W"}, [](auto& o) { EXPECT_EQ(o.hold, "1-2:W"); }},
-      {"scene", {"--scene", "100:3:1200"},
+      {"scene",
+       {"--scene", "100:3:1200"},
        [](auto& o) {
          EXPECT_TRUE(o.scene);
          EXPECT_EQ(o.sceneMap, 100u);
@@ -46,7 +49,8 @@ TEST(Options, EachOptionAndItsValue) {
          EXPECT_EQ(o.sceneX, 1200);
          EXPECT_EQ(o.sceneZ, 0);
        }},
-      {"cam with defaults", {"--cam", "1.5"},
+      {"cam with defaults",
+       {"--cam", "1.5"},
        [](auto& o) {
          EXPECT_TRUE(o.cam);
          EXPECT_FLOAT_EQ(o.camYaw, 1.5f);
@@ -58,7 +62,8 @@ TEST(Options, EachOptionAndItsValue) {
       {"chat-demo", {"--chat-demo"}, [](auto& o) { EXPECT_TRUE(o.chatDemo); }},
       {"command-demo", {"--command-demo"}, [](auto& o) { EXPECT_TRUE(o.commandDemo); }},
       {"engineering-demo", {"--engineering-demo"}, [](auto& o) { EXPECT_TRUE(o.engineeringDemo); }},
-      {"autologin", {"--autologin", "kim:pw"},
+      {"autologin",
+       {"--autologin", "kim:pw"},
        [](auto& o) {
          EXPECT_TRUE(o.autoLogin);
          EXPECT_EQ(o.autoText, "kim:pw");

@@ -23,7 +23,8 @@ TEST(Script, EntriesRunFromTheFront) {
 
 TEST(Script, MalformedEntries) {
   app::KeyEntry e;
-  for (const char* bad : {"", "abc", "1.5", "1.5:", "x:=esc", ":=esc", "2;=esc"}) EXPECT_FALSE(app::FirstEntry(bad, e)) << bad;
+  for (const char* bad : {"", "abc", "1.5", "1.5:", "x:=esc", ":=esc", "2;=esc"})
+    EXPECT_FALSE(app::FirstEntry(bad, e)) << bad;
   ASSERT_TRUE(app::FirstEntry("2:" + std::string(40, 'a') + ",3:b", e));
   EXPECT_EQ(e.command.size(), 31u) << "a command is at most 31 characters";
   ASSERT_TRUE(app::FirstEntry("0:@Log in", e));
@@ -63,8 +64,12 @@ TEST(Script, KeyChordsAndChat) {
     unsigned mods;
     const char* key;
   } chords[] = {
-      {"C-S-g", app::kCtrl | app::kShift, "g"}, {"Return", 0, "Return"}, {"A-b", app::kAlt, "b"},
-      {"C-", app::kCtrl, ""}, {"S-C-A-F1", app::kCtrl | app::kShift | app::kAlt, "F1"}, {"c-x", 0, "c-x"},
+      {"C-S-g", app::kCtrl | app::kShift, "g"},
+      {"Return", 0, "Return"},
+      {"A-b", app::kAlt, "b"},
+      {"C-", app::kCtrl, ""},
+      {"S-C-A-F1", app::kCtrl | app::kShift | app::kAlt, "F1"},
+      {"c-x", 0, "c-x"},
   };
   for (auto& c : chords) {
     app::Chord k = app::ParseChord(c.cmd);
@@ -90,16 +95,21 @@ TEST(Script, CommandsAreCheckedInOrder) {
     const char* cmd;
     Cmd kind;
   } cases[] = {
-      {"=mouse L 1 2", Cmd::Mouse},   {"=cab", Cmd::Cab},           {"=cabgo", Cmd::Cab},
-      {"=btfx3", Cmd::BattleFx},      {"=btfx", Cmd::KeyChord},     {"=drop", Cmd::Drop},
-      {"=logout", Cmd::Logout},       {"=esc", Cmd::Esc},           {"=cam 0.5 20", Cmd::Cam},
-      {"=settings2", Cmd::Settings},  {"=settingsx", Cmd::Settings}, {"@Exit game", Cmd::Click},
-      {"=comms", Cmd::Comms},         {"=crew", Cmd::Crew},         {"=chat", Cmd::Chat},
-      {"=cx", Cmd::UseFixture},       {"=cam", Cmd::UseFixture},    {"=move 1 2", Cmd::MoveCmd},
-      {"=pocket", Cmd::Pocket},       {"=pcd", Cmd::Pcd},           {"=ladder down", Cmd::Ladder},
-      {"=walk 12000 3400", Cmd::Walk}, {"=sh", Cmd::Shields},        {"=vol", Cmd::Vol},
-      {"/who", Cmd::Slash},           {"~3hello", Cmd::ChannelChat}, {"~3", Cmd::KeyChord},
-      {"C-S-g", Cmd::KeyChord},       {"=fp", Cmd::FirstPerson},    {"=tow", Cmd::Tow},
+      {"=mouse L 1 2", Cmd::Mouse},  {"=cab", Cmd::Cab},
+      {"=cabgo", Cmd::Cab},          {"=btfx3", Cmd::BattleFx},
+      {"=btfx", Cmd::KeyChord},      {"=drop", Cmd::Drop},
+      {"=logout", Cmd::Logout},      {"=esc", Cmd::Esc},
+      {"=cam 0.5 20", Cmd::Cam},     {"=settings2", Cmd::Settings},
+      {"=settingsx", Cmd::Settings}, {"@Exit game", Cmd::Click},
+      {"=comms", Cmd::Comms},        {"=crew", Cmd::Crew},
+      {"=chat", Cmd::Chat},          {"=cx", Cmd::UseFixture},
+      {"=cam", Cmd::UseFixture},     {"=move 1 2", Cmd::MoveCmd},
+      {"=pocket", Cmd::Pocket},      {"=pcd", Cmd::Pcd},
+      {"=ladder down", Cmd::Ladder}, {"=walk 12000 3400", Cmd::Walk},
+      {"=sh", Cmd::Shields},         {"=vol", Cmd::Vol},
+      {"/who", Cmd::Slash},          {"~3hello", Cmd::ChannelChat},
+      {"~3", Cmd::KeyChord},         {"C-S-g", Cmd::KeyChord},
+      {"=fp", Cmd::FirstPerson},     {"=tow", Cmd::Tow},
   };
   for (auto& c : cases) EXPECT_EQ(app::Classify(c.cmd), c.kind) << c.cmd;
 }
@@ -112,7 +122,7 @@ TEST(Script, HoldWindows) {
     double now;
     bool held;
   } cases[] = {
-      {"W", 0.9, false}, {"W", 1.0, true},  {"W", 2.49, true}, {"W", 2.5, false},
+      {"W", 0.9, false},   {"W", 1.0, true},     {"W", 2.49, true}, {"W", 2.5, false},
       {"Left", 3.5, true}, {"Left", 1.5, false}, {"Q", 5.5, false},
   };
   for (auto& c : cases) EXPECT_EQ(app::Held(h, c.key, c.now), c.held) << c.key << " at " << c.now;
@@ -126,18 +136,12 @@ TEST(TestHooks, LabelMatching) {
     const char* want;
     bool match;
   } cases[] = {
-      {"Exit game", "Exit game", true},
-      {"Exit game##escmenu", "Exit game", true},
-      {"Play###row3", "Play", true},
-      {"Play###a##b", "Play", true},
-      {"##hidden", "hidden", false},
-      {"##hidden", "##hidden", true},
-      {"##lcd_helm_Warp", "Warp", true},
-      {"##pill_tab_Warp", "Warp", true},
-      {"##lcd_helmWarp", "Warp", false},
-      {"##other_x_Warp", "Warp", false},
-      {"Exit", "Exit game", false},
-      {"Log in", "Log", false},
+      {"Exit game", "Exit game", true},  {"Exit game##escmenu", "Exit game", true},
+      {"Play###row3", "Play", true},     {"Play###a##b", "Play", true},
+      {"##hidden", "hidden", false},     {"##hidden", "##hidden", true},
+      {"##lcd_helm_Warp", "Warp", true}, {"##pill_tab_Warp", "Warp", true},
+      {"##lcd_helmWarp", "Warp", false}, {"##other_x_Warp", "Warp", false},
+      {"Exit", "Exit game", false},      {"Log in", "Log", false},
   };
   for (auto& c : cases) EXPECT_EQ(ui::LabelMatches(c.label, c.want), c.match) << c.label << " / " << c.want;
 }

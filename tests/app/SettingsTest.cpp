@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "audio/Audio.h"
@@ -90,8 +90,7 @@ TEST(Settings, RoundTripKeepsEveryValue) {
 
 TEST(Settings, ReadingStopsAtABadPairAndTheLastDuplicateWins) {
   std::string base = Fresh("parse");
-  Write(base + "ovrn_settings.txt",
-        "unknown_key 5\nmsaa 2\nmsaa 0\nglow 1.5\nbloom off\nexposure 2.0\n");
+  Write(base + "ovrn_settings.txt", "unknown_key 5\nmsaa 2\nmsaa 0\nglow 1.5\nbloom off\nexposure 2.0\n");
   Blocks b;
   b.Load(base);
   EXPECT_EQ(b.fx.msaa, 0);
@@ -204,9 +203,9 @@ TEST(Settings, FrameCapRule) {
     bool vsync;
     int want;
   } cases[] = {
-      {60, 0, true, 0},    {60, 0, false, 60},   {144, 0, true, 120}, {144, 0, false, 120},
-      {144, 144, true, 0}, {144, 144, false, 144}, {0, 0, false, 60},  {0, 0, true, 0},
-      {59.94f, 0, false, 60}, {60, 30, true, 30}, {1, 0, false, 60},
+      {60, 0, true, 0},       {60, 0, false, 60},     {144, 0, true, 120}, {144, 0, false, 120},
+      {144, 144, true, 0},    {144, 144, false, 144}, {0, 0, false, 60},   {0, 0, true, 0},
+      {59.94f, 0, false, 60}, {60, 30, true, 30},     {1, 0, false, 60},
   };
   for (auto& c : cases) {
     ui::ClientSettings cs;

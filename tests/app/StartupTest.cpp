@@ -54,7 +54,8 @@ TEST(Startup, ScaleRule) {
       {2.0f, 900, 1.125f}, {2.0f, 600, 0.75f}, {1.0f, 1600, 1.0f}, {0.0f, 0, 1.0f},
       {-1.0f, 0, 1.0f},    {1.5f, 0, 1.5f},    {1.0f, 1, 0.75f},
   };
-  for (auto& c : cases) EXPECT_FLOAT_EQ(app::DisplayScale(c.content, c.height), c.scale) << c.content << " " << c.height;
+  for (auto& c : cases)
+    EXPECT_FLOAT_EQ(app::DisplayScale(c.content, c.height), c.scale) << c.content << " " << c.height;
   EXPECT_EQ(app::WindowWidth(0, 0.75f), 960);
   EXPECT_EQ(app::WindowHeight(600, 0.75f), 600);
   EXPECT_EQ(app::WindowWidth(1600, 1.125f), 1600);
@@ -67,10 +68,8 @@ TEST(Startup, ServerIpTrimmingAndDefault) {
     const char* text;
     const char* want;
   } cases[] = {
-      {"10.0.0.5  \r\nnext\n", "10.0.0.5"},
-      {"", "127.0.0.1"},
-      {"   \n10.0.0.6\n", "127.0.0.1"},
-      {"host.example\n", "host.example"},
+      {"10.0.0.5  \r\nnext\n", "10.0.0.5"}, {"", "127.0.0.1"},
+      {"   \n10.0.0.6\n", "127.0.0.1"},     {"host.example\n", "host.example"},
       {"no newline", "no newline"},
   };
   for (auto& c : cases) {
@@ -177,7 +176,8 @@ namespace {
 
 TEST(Startup, GraphicsSwitches) {
   std::string dir = Fresh("gfx");
-  Write(dir + "graphics.txt", "ssao 0\nshafts 0\nshadows 0\ngrass 0\nwater 0\nshadowsize 100000\ntreedist 75\nhour 30\nother 1\n");
+  Write(dir + "graphics.txt",
+        "ssao 0\nshafts 0\nshadows 0\ngrass 0\nwater 0\nshadowsize 100000\ntreedist 75\nhour 30\nother 1\n");
   render::PostFXSettings fx;
   render::WorldGfx g;
   ASSERT_TRUE(app::ReadGraphics(dir + "graphics.txt", fx, g));

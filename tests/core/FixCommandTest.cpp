@@ -11,9 +11,9 @@ TEST(FixCommand, Lev) {
     const char *a, *b;
     int d;
   } cases[] = {
-      {"", "", 0},          {"abc", "", 3},       {"", "abc", 3},          {"home", "home", 0},
-      {"hme", "home", 1},   {"hoem", "home", 2},  {"kitten", "sitting", 3}, {"sickbya", "sickbay", 2},
-      {"A", "a", 1},        {"stpo", "stop", 2},  {"flaw", "lawn", 2},     {"tret", "treat", 1},
+      {"", "", 0},        {"abc", "", 3},      {"", "abc", 3},           {"home", "home", 0},
+      {"hme", "home", 1}, {"hoem", "home", 2}, {"kitten", "sitting", 3}, {"sickbya", "sickbay", 2},
+      {"A", "a", 1},      {"stpo", "stop", 2}, {"flaw", "lawn", 2},      {"tret", "treat", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(core::Lev(c.a, c.b), c.d) << c.a << " / " << c.b;
@@ -26,8 +26,8 @@ TEST(FixCommand, SubNear) {
     const char *a, *b;
     bool near;
   } cases[] = {
-      {"", "", false},         {"log", "log", true},      {"lgo", "log", false},  // too short to shuffle
-      {"sned", "send", true},  {"sutats", "status", true}, {"recal", "recall", false},
+      {"", "", false},          {"log", "log", true},       {"lgo", "log", false},  // too short to shuffle
+      {"sned", "send", true},   {"sutats", "status", true}, {"recal", "recall", false},
       {"snedd", "send", false}, {"Sned", "send", false},  // bytes compared exactly
   };
   for (const auto& c : cases) EXPECT_EQ(core::SubNear(c.a, c.b), c.near) << c.a << " / " << c.b;

@@ -77,9 +77,7 @@ TEST(Json, AcceptsAndRejects) {
     EXPECT_EQ(Json::Parse(c.text, j), c.ok) << "text: " << c.text;
     if (c.ok) {
       EXPECT_EQ(j.type, c.type) << "text: " << c.text;
-      if (c.type != 3) {
-        EXPECT_TRUE(j.s.empty()) << "text: " << c.text;
-      }
+      if (c.type != 3) { EXPECT_TRUE(j.s.empty()) << "text: " << c.text; }
     }
   }
 }
@@ -89,13 +87,35 @@ TEST(Json, Numbers) {
     const char* text;
     double num;
   } cases[] = {
-      {"-0.5e1", -5},   {" 7 ", 7},        {"1e5", 100000},   {"0", 0},          {"-12", -12},
-      {"+1", 1},        {"1.", 1},         {".5", 0.5},       {"1.5e+", 1.5},    {"2E-2", 0.02},
-      {"0x10", 16},     {"-0X1p4", -16},   {"0x.8", 0.5},     {"0x", 0},         {"0xg", 0},
-      {"0x-1", 0},      {"0xinf", 0},      {"inf", kInf},     {"-Infinity", -kInf}, {"+INF", kInf},
-      {"1e400", kInf},  {"-1e400", -kInf}, {"1e-400", 0},     {"0x1p99999", kInf}, {"0.0000000001e-320", 0},
-      {"4.9e-324", 4.9e-324},              {"123456789012345678901234567890", 1.2345678901234568e29},
-      {"1e-99999999999999999999", 0},      {"1e99999999999999999999", kInf},
+      {"-0.5e1", -5},
+      {" 7 ", 7},
+      {"1e5", 100000},
+      {"0", 0},
+      {"-12", -12},
+      {"+1", 1},
+      {"1.", 1},
+      {".5", 0.5},
+      {"1.5e+", 1.5},
+      {"2E-2", 0.02},
+      {"0x10", 16},
+      {"-0X1p4", -16},
+      {"0x.8", 0.5},
+      {"0x", 0},
+      {"0xg", 0},
+      {"0x-1", 0},
+      {"0xinf", 0},
+      {"inf", kInf},
+      {"-Infinity", -kInf},
+      {"+INF", kInf},
+      {"1e400", kInf},
+      {"-1e400", -kInf},
+      {"1e-400", 0},
+      {"0x1p99999", kInf},
+      {"0.0000000001e-320", 0},
+      {"4.9e-324", 4.9e-324},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"1e-99999999999999999999", 0},
+      {"1e99999999999999999999", kInf},
   };
   for (const auto& c : cases) {
     Json j;
@@ -114,14 +134,71 @@ TEST(Json, Numbers) {
 // same end (checked through what follows the number inside an array).
 TEST(Json, NumbersMatchCLocaleStrtod) {
   const char* texts[] = {
-      "0",       "-0",      "+0",     "1",        "-1",       "+-1",     "-+1",      "--1",       "00012",
-      "1.25",    "1e5",     "1E+5",   "1e-5",     "1e",       "1e+",     "1ee5",     ".5",        "5.",
-      "-.5",     "-.",      ".e1",    "0x1A",     "0X1a.8p1", "0x1p",    "0x1p-2",   "0x.1",      "0x.",
-      "0x",      "-0x10",   "0x1.8P+1g", "inf",   "infinity", "infinit", "INFINITYx", "-inf",     "nan",
-      "nan(abc)", "nan(ab", "nan()",  "NAN(_9)",  "1.7976931348623157e308", "1.8e308", "2.4e-324", "2.5e-324",
-      "4.9406564584124654e-324", "2.2250738585072011e-308", "9007199254740993", "0.1e-999", "1e0010",
-      "88.31",   "0.1",     "-0.0",   "123456789012345", "1234567890123456", "0.000000000000001", "99999999999999.9",
-      "1;5",     "1.2.3",   "12abc",  "1_000",    "\v5",      "\f-2",    "0e",      "0e-",       "1.5E-3x",
+      "0",
+      "-0",
+      "+0",
+      "1",
+      "-1",
+      "+-1",
+      "-+1",
+      "--1",
+      "00012",
+      "1.25",
+      "1e5",
+      "1E+5",
+      "1e-5",
+      "1e",
+      "1e+",
+      "1ee5",
+      ".5",
+      "5.",
+      "-.5",
+      "-.",
+      ".e1",
+      "0x1A",
+      "0X1a.8p1",
+      "0x1p",
+      "0x1p-2",
+      "0x.1",
+      "0x.",
+      "0x",
+      "-0x10",
+      "0x1.8P+1g",
+      "inf",
+      "infinity",
+      "infinit",
+      "INFINITYx",
+      "-inf",
+      "nan",
+      "nan(abc)",
+      "nan(ab",
+      "nan()",
+      "NAN(_9)",
+      "1.7976931348623157e308",
+      "1.8e308",
+      "2.4e-324",
+      "2.5e-324",
+      "4.9406564584124654e-324",
+      "2.2250738585072011e-308",
+      "9007199254740993",
+      "0.1e-999",
+      "1e0010",
+      "88.31",
+      "0.1",
+      "-0.0",
+      "123456789012345",
+      "1234567890123456",
+      "0.000000000000001",
+      "99999999999999.9",
+      "1;5",
+      "1.2.3",
+      "12abc",
+      "1_000",
+      "\v5",
+      "\f-2",
+      "0e",
+      "0e-",
+      "1.5E-3x",
   };
   for (const char* t : texts) {
     char* end = nullptr;
@@ -200,10 +277,16 @@ TEST(Json, Strings) {
       {R"("\u07FF\u0800\uFFFF")", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
       {R"("\ud83d\ude00")", "\xED\xA0\xBD\xED\xB8\x80"},  // surrogates are not paired
       {R"("\u0000")", std::string(1, '\0')},
-      {R"("\u00e9ab")", "\xC3\xA9" "ab"},  // four hex digits at most
-      {R"("\u00e9")" "0", "\xC3\xA9"},
+      {R"("\u00e9ab")",
+       "\xC3\xA9"
+       "ab"},  // four hex digits at most
+      {R"("\u00e9")"
+       "0",
+       "\xC3\xA9"},
       {R"("\u00G1x")", std::string(1, '\0') + "x"},  // reading stops at a non-hex byte, four bytes taken
-      {R"("\u4")" "\"xx\"", "\x04x"},  // the quote inside the four bytes does not end the string
+      {R"("\u4")"
+       "\"xx\"",
+       "\x04x"},  // the quote inside the four bytes does not end the string
       {R"("\b\f\n\r\t")", "\b\f\n\r\t"},
       {R"("\"\\\/\q")", "\"\\/q"},
       {"\"a\tb\x01\xFF\"", "a\tb\x01\xFF"},  // raw control and high bytes kept
@@ -224,15 +307,11 @@ TEST(Json, DepthLimit) {
     const char *open, *inner, *close;
     bool ok;
   } cases[] = {
-      {64, "[", "1", "]", true},
-      {65, "[", "1", "]", false},
+      {64, "[", "1", "]", true},        {65, "[", "1", "]", false},
       {65, "[", "", "]", true},  // the innermost empty array stands at depth 64
-      {66, "[", "", "]", false},
-      {64, "{\"a\":", "1", "}", true},
-      {65, "{\"a\":", "1", "}", false},
-      {64, "[", "\"s\"", "]", true},
-      {65, "[", "null", "]", false},
-      {65, "[", "{}", "]", false},
+      {66, "[", "", "]", false},        {64, "{\"a\":", "1", "}", true},
+      {65, "{\"a\":", "1", "}", false}, {64, "[", "\"s\"", "]", true},
+      {65, "[", "null", "]", false},    {65, "[", "{}", "]", false},
       {10000, "[", "", "]", false},
   };
   for (const auto& c : cases) {
@@ -281,8 +360,14 @@ TEST(Json, KeysMayHoldZeroBytes) {
 TEST(Json, LookupsMissGiveSharedNull) {
   Json j;
   ASSERT_TRUE(Json::Parse(R"({"n":5,"arr":[1,2],"s":"t"})", j));
-  const Json* misses[] = {&j["missing"], &j["N"], &j[0], &j["arr"][2], &j["arr"][-1], &j["n"]["x"],
-                          &j["arr"][std::numeric_limits<std::uint64_t>::max()], &j[static_cast<const char*>(nullptr)]};
+  const Json* misses[] = {&j["missing"],
+                          &j["N"],
+                          &j[0],
+                          &j["arr"][2],
+                          &j["arr"][-1],
+                          &j["n"]["x"],
+                          &j["arr"][std::numeric_limits<std::uint64_t>::max()],
+                          &j[static_cast<const char*>(nullptr)]};
   for (const Json* m : misses) {
     EXPECT_EQ(m, misses[0]);
     EXPECT_EQ(m->type, 0);
@@ -299,9 +384,9 @@ TEST(Json, Truthy) {
     const char* text;
     bool t;
   } cases[] = {
-      {"null", false}, {"false", false}, {"true", true}, {"0", false}, {"-0", false}, {"0.1", true},
-      {"nan", true},   {"\"\"", false},  {"\"0\"", true}, {"[]", false}, {"[0]", true}, {"{}", false},
-      {"{\"a\":null}", true},
+      {"null", false}, {"false", false}, {"true", true},         {"0", false},    {"-0", false},
+      {"0.1", true},   {"nan", true},    {"\"\"", false},        {"\"0\"", true}, {"[]", false},
+      {"[0]", true},   {"{}", false},    {"{\"a\":null}", true},
   };
   for (const auto& c : cases) {
     Json j;
@@ -358,14 +443,9 @@ TEST(Json, Quote) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"", "\"\""},
-      {"plain", "\"plain\""},
-      {"\t\"\xC3\xA9", "\"\\u0009\\\"\xC3\xA9\""},
-      {"\n", "\"\\u000a\""},
-      {"\x1f", "\"\\u001f\""},
-      {std::string(1, '\0'), "\"\\u0000\""},
-      {"a\\b", "\"a\\\\b\""},
-      {"/\x7F\xFF", "\"/\x7F\xFF\""},
+      {"", "\"\""},           {"plain", "\"plain\""},         {"\t\"\xC3\xA9", "\"\\u0009\\\"\xC3\xA9\""},
+      {"\n", "\"\\u000a\""},  {"\x1f", "\"\\u001f\""},        {std::string(1, '\0'), "\"\\u0000\""},
+      {"a\\b", "\"a\\\\b\""}, {"/\x7F\xFF", "\"/\x7F\xFF\""},
   };
   for (const auto& c : cases) EXPECT_EQ(Json::Quote(c.in), c.out) << c.in;
 }

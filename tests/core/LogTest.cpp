@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -87,7 +87,10 @@ TEST(Log, StampIsLocalTimeZeroPadded) {
   const std::string path = testing::TempDir() + "stamp.log";
   core::LogInit(path);
   core::Log("stamped");
-  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 
   const std::string tail = core::LogTail(1).at(0);

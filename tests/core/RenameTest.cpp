@@ -40,7 +40,7 @@ TEST(Rename, BuiltInTable) {
       {"3Taan", "3Taan"},
       {"_Taan", "_Vael"},
       {"(Taan)", "(Vael)"},
-      {"TaanTaan", "VaelTaan"},           // the match ends in a letter: no new word start
+      {"TaanTaan", "VaelTaan"},          // the match ends in a letter: no new word start
       {"\xC3\xA9Taan", "\xC3\xA9Vael"},  // after a multi-byte character
       // Short texts pass unchanged.
       {"Taa", "Taa"},

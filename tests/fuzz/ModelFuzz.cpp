@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const render::SubMesh& part : model.parts) {
     const fake::FakeDevice::Buffer* vbo = dev.BufferOf(part.vbo);
     const fake::FakeDevice::Buffer* ibo = dev.BufferOf(part.ibo);
-    if (!vbo || !ibo || ibo->data.size() != std::uint64_t{4} * part.count || part.count % 3 != 0)
-      __builtin_trap();
+    if (!vbo || !ibo || ibo->data.size() != std::uint64_t{4} * part.count || part.count % 3 != 0) __builtin_trap();
     const std::uint64_t vertices = vbo->data.size() / 32;
     for (std::size_t k = 0; k + 4 <= ibo->data.size(); k += 4) {
       const std::uint32_t i = ibo->data[k] | ibo->data[k + 1] << 8 | ibo->data[k + 2] << 16 |

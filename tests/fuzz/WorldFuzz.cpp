@@ -13,9 +13,9 @@ constexpr std::uint32_t kIds[] = {18,  109, 111, 115, 116, 119, 120, 125, 133, 1
                                   172, 175, 176, 199, 225, 245, 278, 296, 317, 337, 135, 140, 149, 342, 357};
 // Ids of the social, account, ship, crew and economy stages not listed above;
 // a raw id with its top bit set picks one of them.
-constexpr std::uint32_t kMoreIds[] = {101, 165, 168, 223, 229, 263, 264, 269, 270, 271, 272, 279, 304, 305,
-                                      352, 353, 356, 170, 210, 219, 222, 231, 238, 250, 255, 277, 292, 301,
-                                      310, 318, 322, 327, 338, 340, 354};
+constexpr std::uint32_t kMoreIds[] = {101, 165, 168, 223, 229, 263, 264, 269, 270, 271, 272, 279,
+                                      304, 305, 352, 353, 356, 170, 210, 219, 222, 231, 238, 250,
+                                      255, 277, 292, 301, 310, 318, 322, 327, 338, 340, 354};
 // Sizes the messages are padded to, so that inputs reach the larger minimums.
 constexpr std::size_t kPads[] = {0, 200, 1144 + 2196, 2576, 3056, 3552, 5016, 7684};
 

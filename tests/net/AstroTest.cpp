@@ -60,9 +60,8 @@ const std::string kFull = "Planet-0123456789-abcdef";  // 24 characters, no NUL
 }  // namespace
 
 TEST(Astro, PlanetsOfOneSystemInFileOrderAndCachedForTheRun) {
-  std::string dir = Folder("three", Table({{5, 50, 1, 2, 3, "Ona"},
-                                            {7, 72, -10, -20, -30, "Taan Prime"},
-                                            {7, 71, 4, 5, 6, kFull}}));
+  std::string dir =
+      Folder("three", Table({{5, 50, 1, 2, 3, "Ona"}, {7, 72, -10, -20, -30, "Taan Prime"}, {7, 71, 4, 5, 6, kFull}}));
   net::AstroInit(dir);
   const std::vector<AstroPlanet>& seven = net::PlanetsOf(7);
   EXPECT_EQ(Ids(seven), (std::vector<u32>{72, 71}));
@@ -113,11 +112,13 @@ TEST(Astro, BrokenOrMissingFilesGiveEmptyLists) {
       {"foreign", Table({{3001, 1, 0, 0, 0, "A"}}, "PLN2"), 3001},
       {"no_count", Bytes{'P', 'L', 'N', '1', 1, 0}, 3002},
       {"empty", Bytes{}, 3003},
-      {"cut_record", [] {
+      {"cut_record",
+       [] {
          Bytes b = Table({{3004, 1, 0, 0, 0, "A"}});
          b.resize(b.size() - 1);
          return b;
-       }(), 3004},
+       }(),
+       3004},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,7 +38,7 @@ TEST(Capture, RecordsEveryMessageInArrivalOrder) {
   w.Open(dir);
   w.Record(18, {});
   w.Record(133, Bytes{1, 2, 3});
-  w.Record(4000, Bytes(70000, 0x7F));  // not decoded, still captured whole
+  w.Record(4000, Bytes(70000, 0x7F));            // not decoded, still captured whole
   Bytes cap = SlurpBytes(dir + "/capture.bin");  // flushed after each record
   ASSERT_EQ(cap.size(), 12u + 15u + 12u + 70000u);
   EXPECT_LT(Get(cap, 0), 10000u);  // milliseconds since Open
@@ -96,8 +96,10 @@ TEST(Capture, ObjectFiles) {
   std::string json = Slurp(dir + "/objects.json");
   std::string head288(288, 'c');
   for (std::size_t i = 1; i < head288.size(); i += 2) head288[i] = 'd';
-  EXPECT_EQ(json, "[\n {\"id\": 1, \"kind\": 5, \"size\": 5016, \"updates\": 0, \"head\": \"" + head288 +
-                      "\"},\n {\"id\": 3, \"kind\": 7, \"size\": 10, \"updates\": 1, \"head\": \"a0a1a2a3a4a5a6a7a8a9\"}\n]\n");
+  EXPECT_EQ(
+      json,
+      "[\n {\"id\": 1, \"kind\": 5, \"size\": 5016, \"updates\": 0, \"head\": \"" + head288 +
+          "\"},\n {\"id\": 3, \"kind\": 7, \"size\": 10, \"updates\": 1, \"head\": \"a0a1a2a3a4a5a6a7a8a9\"}\n]\n");
 
   Bytes bin = SlurpBytes(dir + "/objects.bin");
   ASSERT_EQ(bin.size(), 12u + 5016u + 12u + 10u);

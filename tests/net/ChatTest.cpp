@@ -82,9 +82,9 @@ TEST(Chat, OwnChannelLinesMatchTheRenamedOwnName) {
       {"Ana", "Smith", "[Fleet] Ana Smit: hi", false},
       {"Ana", "Smith", "[TellAna] Ana Smith: hi", false},   // tells are never own
       {"Ana", "Smith", ">> [Fleet] Ana Smith: hi", false},  // notices have no speaker
-      {"Taan", "Ro", "[Fleet] Taan Ro: hi", true},           // an older name in the own name
+      {"Taan", "Ro", "[Fleet] Taan Ro: hi", true},          // an older name in the own name
       {"Taan", "Ro", "[Fleet] Vael Ro: hi", true},
-      {"", "Ro", "[Fleet]  Ro: hi", false},                   // blanks after "]" are dropped
+      {"", "Ro", "[Fleet]  Ro: hi", false},  // blanks after "]" are dropped
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -102,7 +102,7 @@ TEST(Chat, JobLineTagPosition) {
     std::string text;
     bool job;
   } cases[] = {
-      {"#OVJ Hx", true},  {"ab#OVJ Hx", true},     {"12345678#OVJ Hx", true},
+      {"#OVJ Hx", true},           {"ab#OVJ Hx", true},          {"12345678#OVJ Hx", true},
       {"123456789#OVJ Hx", false}, {"1234567890#OVJ Hx", false}, {"#OVJHx", false},
   };
   for (const auto& c : cases) {
@@ -117,8 +117,7 @@ TEST(Chat, JobLineTagPosition) {
 
 TEST(Chat, JobListingCommitsOnZ) {
   World w;
-  for (const char* t : {"#OVJ Hheader", "#OVJ body one", "#OVJ body two", "#OVJ Zend"})
-    w.Record(133, Said(0, t));
+  for (const char* t : {"#OVJ Hheader", "#OVJ body one", "#OVJ body two", "#OVJ Zend"}) w.Record(133, Said(0, t));
   int counter = 0;
   std::vector<std::string> board = w.JobBoard(&counter);
   EXPECT_EQ(board, (std::vector<std::string>{"Hheader", "body one", "body two", "Zend"}));

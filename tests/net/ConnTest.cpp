@@ -186,8 +186,8 @@ TEST(Conn, TextHelpers) {
     net::u32 word;
     const char* text;
   };
-  const Ip ips[] = {{0, "0.0.0.0"}, {0x7F000001, "127.0.0.1"}, {0xC0A80102, "192.168.1.2"},
-                    {0xFFFFFFFF, "255.255.255.255"}};
+  const Ip ips[] = {
+      {0, "0.0.0.0"}, {0x7F000001, "127.0.0.1"}, {0xC0A80102, "192.168.1.2"}, {0xFFFFFFFF, "255.255.255.255"}};
   for (const Ip& c : ips) EXPECT_EQ(net::IpText(c.word), c.text);
 
   char full[40];
@@ -224,14 +224,12 @@ TEST(LoginProbe, ReportsWhatTheServerDid) {
          l.WriteSplit(test::Words(103, {0x0A000102, 4321}), 7);
        },
        "Server OK: login redirect to 10.0.1.2:4321"},
-      {"other message",
-       [](test::Link& l, const net::Frame&) { l.Write(test::Words(106, {})); },
+      {"other message", [](test::Link& l, const net::Frame&) { l.Write(test::Words(106, {})); },
        "Server answered with message 0x6a"},
       {"garbage", [&](test::Link& l, const net::Frame&) { l.Write(garbage); },
        "Server sent a frame I don't understand"},
       {"silent", [](test::Link&, const net::Frame&) {}, "Connected, but no reply from the server"},
-      {"drop", [](test::Link& l, const net::Frame&) { l.Drop(); },
-       "Connected, but no reply from the server"},
+      {"drop", [](test::Link& l, const net::Frame&) { l.Drop(); }, "Connected, but no reply from the server"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,8 +257,7 @@ TEST(LoginProbe, ReportsConnectionFailures) {
   probe.waitMs = 300;
   EXPECT_EQ(Probe(probe, "127.0.0.1", port),
             "No answer from 127.0.0.1:" + std::to_string(port) + " (is the server running?)");
-  EXPECT_EQ(Probe(probe, "no.such.host.invalid", 10000),
-            "Could not find server 'no.such.host.invalid'");
+  EXPECT_EQ(Probe(probe, "no.such.host.invalid", 10000), "Could not find server 'no.such.host.invalid'");
 }
 
 TEST(LoginProbe, SecondStartWhileRunningIsIgnored) {
@@ -286,7 +283,7 @@ TEST(LoginProbe, DestroyedWhileRunningEndsTheTestAtOnce) {
   probe->Start("127.0.0.1", server.Port(test::FakeServer::kContact));
   ASSERT_TRUE(server.WaitFor(test::FakeServer::kContact, 102, 1000));
   auto t0 = Steady::now();
-  probe.reset();  // the thread must neither outlive nor write into the freed probe
+  probe.reset();                         // the thread must neither outlive nor write into the freed probe
   EXPECT_LT(Steady::now() - t0, 500ms);  // far below the 8 s wait
 }
 

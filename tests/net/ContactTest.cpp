@@ -59,8 +59,8 @@ double TestClock() { return g_now; }
 TEST(Contact, ShortRecordGivesContactWithoutLocation) {
   World w;
   Bytes rec(195, 0);
-  Put(rec, 4, 12);     // class
-  Put(rec, 116, 33);   // system
+  Put(rec, 4, 12);    // class
+  Put(rec, 116, 33);  // system
   PutS(rec, 8, "Alliance Hope");
   w.Record(171, Appear(40, 0, rec));
   SpaceContact c = Find(w, 40);
@@ -118,8 +118,11 @@ TEST(Contact, NonFiniteFloatsBecomeZero) {
     PutF(rec, c.off, c.value);
     w.Record(171, Appear(1, 0, rec));
     SpaceContact k = Find(w, 1);
-    float got = c.off == 128 ? k.x : c.off == 132 ? k.y : c.off == 136 ? k.z : c.off == 184 ? k.speed
-                                                                                            : k.rot[(c.off - 156) / 4];
+    float got = c.off == 128   ? k.x
+                : c.off == 132 ? k.y
+                : c.off == 136 ? k.z
+                : c.off == 184 ? k.speed
+                               : k.rot[(c.off - 156) / 4];
     EXPECT_EQ(got, 0.0f) << c.off;
     EXPECT_EQ(k.rot[2], 1.5f);
   }
@@ -129,7 +132,7 @@ TEST(Contact, SlotHealthTable) {
   struct {
     float maximum, damage, health;
   } cases[] = {
-      {0, 50, 50},    {200, 300, 0},  {200, 50, 75}, {100, -20, 100}, {-5, 25, 75},
+      {0, 50, 50},    {200, 300, 0},  {200, 50, 75},    {100, -20, 100},  {-5, 25, 75},
       {kInf, 10, 90}, {kNaN, 10, 90}, {100, kNaN, 100}, {100, kInf, 100}, {1e-38f, 1e38f, 0},
   };
   for (const auto& c : cases) {
@@ -155,7 +158,7 @@ TEST(Contact, ExtensionSlotsShieldsAndHiddenTypes) {
   Put(ext, 64, 2);   // red alert
   SetSlot(ext, 5, 1099, 100, 40, 0);
   SetSlot(ext, 23, 400, 100, 10, 0);
-  SetSlot(ext, 24, 0, 100, 10, 1);   // no shield fitted: value 0, its state ignored
+  SetSlot(ext, 24, 0, 100, 10, 1);  // no shield fitted: value 0, its state ignored
   SetSlot(ext, 28, 401, 100, 30, 1);
   w.Record(176, ExtPatch(3, 0, ext, net::u32(ext.size())));
   SpaceContact c = Find(w, 3);
@@ -253,9 +256,7 @@ TEST(Contact, RecordPatchBounds) {
     SpaceContact k = Find(w, 4);
     EXPECT_EQ(k.standing, c.applied ? -2000 : 100);
     EXPECT_EQ(k.updates, c.applied ? 2 : 1);
-    if (c.offset == 8 && c.applied) {
-      EXPECT_EQ(k.name, "QQQQ");
-    }
+    if (c.offset == 8 && c.applied) { EXPECT_EQ(k.name, "QQQQ"); }
     EXPECT_EQ(w.Space().patched, 1);
   }
   World w;  // no record for the id: nothing
@@ -342,9 +343,9 @@ TEST(Contact, HardpointLines) {
       {"weapon hardpoint 17: EMPTY @ port", 0, 0},
       {"weapon hardpoint 0: EMPTY @ port", 0, 0},
       {"weapon hardpoint x: EMPTY @ port", 0, 0},
-      {"laser hardpoint: Mk2 laser", 0, 0},        // no separator
-      {"laser hardpoint @ fore: laser", 0, 0},     // ": " after the separator
-      {"mount: laser @ laser hardpoint", 0, 0},    // slot name after the separator
+      {"laser hardpoint: Mk2 laser", 0, 0},      // no separator
+      {"laser hardpoint @ fore: laser", 0, 0},   // ": " after the separator
+      {"mount: laser @ laser hardpoint", 0, 0},  // slot name after the separator
       {"x: laser @ y", 0, 0},
   };
   for (const auto& c : cases) {

@@ -32,10 +32,10 @@ Parsed Parse(const std::vector<u8>& b, std::size_t len, Frame& f) {
 }
 
 TEST(Frame, WordsFrameIsByteExact) {
-  const u8 want[44] = {'v', 'T', 'r', 'a', 'n', 'e', ' ', 0, 0, 0,    // magic
-                       'Z', 'A', 'D', 'U', '1', '.', '1', '6', '5', 0,  // release
-                       44, 0, 0, 0,  0, 0, 0, 0,  4, 0, 0, 0,           // length, reserved, id
-                       0, 0, 0, 0,  103, 0, 0, 0,  0, 0, 0, 0};
+  const u8 want[44] = {'v', 'T', 'r', 'a', 'n', 'e', ' ', 0,   0,   0,        // magic
+                       'Z', 'A', 'D', 'U', '1', '.', '1', '6', '5', 0,        // release
+                       44,  0,   0,   0,   0,   0,   0,   0,   4,   0, 0, 0,  // length, reserved, id
+                       0,   0,   0,   0,   103, 0,   0,   0,   0,   0, 0, 0};
   std::vector<u8> b = net::BuildFrame(4, {0, 103, 0});
   ASSERT_EQ(b.size(), 44u);
   EXPECT_EQ(0, std::memcmp(b.data(), want, 44));
@@ -68,9 +68,9 @@ TEST(Frame, ParseChecksHeaderAndLength) {
   };
   std::vector<u8> big = Raw(0x100000, 7, 0x100000 - 32);
   std::vector<u8> otherTail = Raw(40, 9, 8);
-  std::memcpy(otherTail.data() + 6, "\x01\x02\x03\x04", 4);     // rest of the magic
-  std::memcpy(otherTail.data() + 10, "whatever!!", 10);          // release
-  std::memcpy(otherTail.data() + 24, "\xff\xff\xff\xff", 4);     // reserved
+  std::memcpy(otherTail.data() + 6, "\x01\x02\x03\x04", 4);   // rest of the magic
+  std::memcpy(otherTail.data() + 10, "whatever!!", 10);       // release
+  std::memcpy(otherTail.data() + 24, "\xff\xff\xff\xff", 4);  // reserved
   std::vector<u8> badMagic = Raw(32, 1, 0);
   badMagic[5] = 'E';
   const Case cases[] = {
@@ -121,8 +121,8 @@ TEST(Frame, WordReaderGivesZeroPastTheEnd) {
     std::size_t offset;
     u32 want;
   };
-  const Case cases[] = {{0, 1}, {4, 0x12345678}, {5, 0x09123456}, {6, 0}, {9, 0}, {100, 0},
-                        {SIZE_MAX, 0}, {SIZE_MAX - 2, 0}};
+  const Case cases[] = {{0, 1}, {4, 0x12345678}, {5, 0x09123456}, {6, 0},
+                        {9, 0}, {100, 0},        {SIZE_MAX, 0},   {SIZE_MAX - 2, 0}};
   for (const Case& c : cases) EXPECT_EQ(f.u32(c.offset), c.want) << "offset " << c.offset;
   Frame empty;
   EXPECT_EQ(empty.u32(0), 0u);

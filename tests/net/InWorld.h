@@ -66,8 +66,7 @@ inline std::vector<u8> Car(u32 id, int x, int z, int height, int target) {
 
 // Writes a walk grid "data/maps/map<map>.kxw" below the working folder: a surface grid of
 // width x height cells, or (levels > 0) a deck grid of `levels` levels of width x width.
-inline void WriteGrid(u32 map, int width, int height, const std::vector<u8>& cells,
-                      int levels = 0) {
+inline void WriteGrid(u32 map, int width, int height, const std::vector<u8>& cells, int levels = 0) {
   std::filesystem::create_directories("data/maps");
   std::vector<u8> f = {'K', 'X', 'W', '1'};
   auto u16 = [&f](int v) {
@@ -111,8 +110,7 @@ class InWorld : public ::testing::Test {
     ASSERT_TRUE(server.Start());
     s.Login("127.0.0.1", server.Port(FakeServer::kContact), "pilot", "secret");
     s.Select(0);
-    ASSERT_TRUE(WaitUntil([&] { return s.Get().state == net::kSessInWorld; }, 3000))
-        << s.Get().status;
+    ASSERT_TRUE(WaitUntil([&] { return s.Get().state == net::kSessInWorld; }, 3000)) << s.Get().status;
     ASSERT_TRUE(server.WaitFor(FakeServer::kGame, 100, 2000));
     Sync();
     mark = server.Received(FakeServer::kGame).size();
@@ -157,8 +155,7 @@ class InWorld : public ::testing::Test {
   // Log lines of this test that begin with `prefix`.
   std::vector<std::string> Log(const std::string& prefix) {
     std::vector<std::string> out;
-    std::string marker = std::string("---- ") +
-                         testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string marker = std::string("---- ") + testing::UnitTest::GetInstance()->current_test_info()->name();
     for (const std::string& l : core::LogTail(200)) {
       if (l.size() <= 10) continue;
       std::string text = l.substr(10);
@@ -177,9 +174,7 @@ class InWorld : public ::testing::Test {
   std::size_t markers = 0;
 
  private:
-  static bool IsMarkerAck(const FakeServer::Got& g) {
-    return g.id == 4 && WordAt(g.payload, 4) == kMarker;
-  }
+  static bool IsMarkerAck(const FakeServer::Got& g) { return g.id == 4 && WordAt(g.payload, 4) == kMarker; }
   std::size_t MarkerAcks() {
     std::size_t n = 0;
     for (const FakeServer::Got& g : server.Received(FakeServer::kGame)) n += IsMarkerAck(g);

@@ -19,8 +19,7 @@ using test::SideRequest;
 using Steady = std::chrono::steady_clock;
 
 std::int64_t WallMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -122,20 +121,16 @@ TEST_F(PcdLinkTest, AnswerToEachAction) {
       {"not ok", [] { return test::SideReply(R"({"ok":false})"); }, "That didn't work.", false},
       {"no ok", [] { return test::SideReply(R"({"msg":""})"); }, "That didn't work.", false},
       {"msg", [] { return test::SideReply(R"({"ok":1,"msg":"Bought."})"); }, "Bought.", true},
-      {"msg not ok", [] { return test::SideReply(R"({"ok":false,"msg":"Too poor."})"); }, "Too poor.",
-       false},
+      {"msg not ok", [] { return test::SideReply(R"({"ok":false,"msg":"Too poor."})"); }, "Too poor.", false},
       {"msg not a string", [] { return test::SideReply(R"({"ok":true,"msg":5})"); }, "Done.", true},
-      {"lines", [] { return test::SideReply(R"({"ok":true,"msg":"x","lines":["a","b"]})"); }, "a\nb",
-       true},
-      {"lines with a number", [] { return test::SideReply(R"({"ok":false,"lines":["a",5,"c"]})"); },
-       "a\n\nc", false},
+      {"lines", [] { return test::SideReply(R"({"ok":true,"msg":"x","lines":["a","b"]})"); }, "a\nb", true},
+      {"lines with a number", [] { return test::SideReply(R"({"ok":false,"lines":["a",5,"c"]})"); }, "a\n\nc", false},
       {"empty lines", [] { return test::SideReply(R"({"ok":true,"lines":[]})"); }, "Done.", true},
       {"not json", [] { return test::SideReply("Done"); }, "No answer from the PCD network.", false},
       {"auth", [] { return test::SideReply(R"({"ok":true,"auth":true,"msg":"x"})"); },
        "No answer from the PCD network.", false},
       {"dropped", [] { return test::SideDrop(); }, "No answer from the PCD network.", false},
-      {"split", [] { return test::SideSplit(R"({"ok":true,"msg":"In parts."})", 4, 5); }, "In parts.",
-       true},
+      {"split", [] { return test::SideSplit(R"({"ok":true,"msg":"In parts."})", 4, 5); }, "In parts.", true},
   };
   std::atomic<int> which{0};
   Set("act", [&](const SideRequest&) { return cases[which].reply(); });
@@ -157,9 +152,7 @@ TEST_F(PcdLinkTest, AnswerToEachAction) {
   int acts = 0;
   for (std::size_t i = 0; i < got.size(); ++i) {
     if (got[i].op != "act") continue;
-    if (std::string(cases[acts++].name) == "auth" && i + 1 < got.size()) {
-      EXPECT_EQ(got[i + 1].op, "watch");
-    }
+    if (std::string(cases[acts++].name) == "auth" && i + 1 < got.size()) { EXPECT_EQ(got[i + 1].op, "watch"); }
   }
   EXPECT_EQ(acts, static_cast<int>(std::size(cases)));
 }
@@ -208,7 +201,7 @@ TEST_F(PcdLinkTest, StateOnlyWhileTheWindowIsShown) {
   link->Stop();
   auto states = svc.Requests("state");
   EXPECT_EQ(states[0].text, R"({"op":"state","tok":"P1"})");
-  EXPECT_LT(states[0].at - shown, 0.3);  // the next pass after showing it
+  EXPECT_LT(states[0].at - shown, 0.3);       // the next pass after showing it
   EXPECT_LT(states[hidden].at - again, 0.3);  // and again after hiding and showing it
   states.resize(3);
   for (std::size_t i = 1; i < states.size(); ++i) {
@@ -279,7 +272,13 @@ TEST_F(PcdLinkTest, StartResetsStateActionsAndAnswer) {
   StartLink();
   link->Act("\"a\":\"one\"");
   ASSERT_TRUE(svc.WaitOp("act", 1, 4000));
-  ASSERT_TRUE(test::PollUntil([&] { net::Json s; link->State(s); return s["p"].num == 1; }, 2000));
+  ASSERT_TRUE(test::PollUntil(
+      [&] {
+        net::Json s;
+        link->State(s);
+        return s["p"].num == 1;
+      },
+      2000));
   link->Stop();
   link->Act("\"a\":\"stale\"");
   const std::uint64_t c0 = link->Counter();
@@ -308,8 +307,7 @@ TEST_F(PcdLinkTest, FaultsAtEveryStepLoseTheLinkAndRecover) {
   for (const Fault& f : faults) {
     for (const char* step : steps) {
       SCOPED_TRACE(std::string(f.name) + " at " + step);
-      FailOnce(step, f.answer,
-               std::string(step) == "watch" ? R"({"ok":true,"tok":"P1"})" : R"({"ok":true})");
+      FailOnce(step, f.answer, std::string(step) == "watch" ? R"({"ok":true,"tok":"P1"})" : R"({"ok":true})");
       svc.Clear();
       Make();
       link->active = true;

@@ -16,8 +16,7 @@ void Put(std::vector<u8>& p, std::size_t off, u32 v) {
 }
 
 // An "OVWC" block written by hand into slot `slot` of a list payload.
-void Block(std::vector<u8>& p, int slot, u8 index, u8 race = 3, u8 sex = 1, u8 version = 1,
-           const char* tag = "OVWC") {
+void Block(std::vector<u8>& p, int slot, u8 index, u8 race = 3, u8 sex = 1, u8 version = 1, const char* tag = "OVWC") {
   std::size_t at = 32 + 128 * static_cast<std::size_t>(slot);
   std::memset(p.data() + at, 0, 128);
   std::memcpy(p.data() + at, tag, 4);
@@ -104,7 +103,10 @@ TEST(CharList, ExtensionBlocksFollowTheIndexRule) {
       {"wrong version", 2, {{19, 0}}, {false, false}, 2592, 2},
       {"wrong tag", 2, {{19, 0}}, {false, false}, 2592, 1, "OVWX"},
       {"slot 19 cut short ends the search", 2, {{18, 1}}, {false, false}, 2591},
-      {"count 19: slot 19 is free", 19, {{19, 0}}, [] {
+      {"count 19: slot 19 is free",
+       19,
+       {{19, 0}},
+       [] {
          std::vector<bool> v(19, false);
          v[0] = true;
          return v;

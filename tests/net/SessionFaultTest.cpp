@@ -17,12 +17,10 @@ using test::Words;
 using Steady = std::chrono::steady_clock;
 
 enum Fault { kDrop, kSilent, kTruncate, kTruncateClose, kGarbage, kBadLength };
-const char* kFaultNames[] = {"drop", "silent", "truncate", "truncate+close", "garbage",
-                             "bad length"};
+const char* kFaultNames[] = {"drop", "silent", "truncate", "truncate+close", "garbage", "bad length"};
 
 enum Step { kContact, kLogin, kChoosing, kRequest, kEntering, kInWorld };
-const char* kStepNames[] = {"first contact", "login", "choosing", "character request",
-                            "entering", "in the world"};
+const char* kStepNames[] = {"first contact", "login", "choosing", "character request", "entering", "in the world"};
 
 // Stop must return within 100 ms; sanitizer builds run several times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -84,13 +82,9 @@ struct Trial {
     };
     switch (step) {
       case kContact: server.On(FakeServer::kContact, 102, with(Words(103, {0, 1}))); break;
-      case kLogin:
-        server.On(FakeServer::kLogin, 105, with(test::Bytes(105, test::CharList({who}))));
-        break;
+      case kLogin: server.On(FakeServer::kLogin, 105, with(test::Bytes(105, test::CharList({who})))); break;
       case kRequest: server.On(FakeServer::kLogin, 18, with(Words(103, {0, 1}))); break;
-      case kEntering:
-        server.On(FakeServer::kGame, 18, with(test::Bytes(18, test::EntryRecord(who, {}))));
-        break;
+      case kEntering: server.On(FakeServer::kGame, 18, with(test::Bytes(18, test::EntryRecord(who, {})))); break;
       default: break;
     }
     ASSERT_TRUE(server.Start());
@@ -98,9 +92,8 @@ struct Trial {
     if (step == kChoosing || step == kInWorld) {
       bool world = step == kInWorld;
       if (world) s.Select(0);
-      ASSERT_TRUE(test::WaitUntil(
-          [&] { return s.Get().state == (world ? net::kSessInWorld : net::kSessChoosing); },
-          3000));
+      ASSERT_TRUE(
+          test::WaitUntil([&] { return s.Get().state == (world ? net::kSessInWorld : net::kSessChoosing); }, 3000));
       ToClient to{server, world ? FakeServer::kGame : FakeServer::kLogin};
       Misbehave(to, fault, Words(116, {1, 2, 3, 4, 5}));
     } else {
@@ -128,9 +121,7 @@ TEST(SessionFault, EveryStepEveryFault) {
       run.Start(step, fault, 50);  // the 8, 15 and 30 s waits take 160 to 600 ms
       const char* want = Expected(step, fault);
       if (want) {
-        ASSERT_TRUE(
-            test::WaitUntil([&] { return run.s.Get().state == net::kSessFailed; }, 3000))
-            << run.s.Get().status;
+        ASSERT_TRUE(test::WaitUntil([&] { return run.s.Get().state == net::kSessFailed; }, 3000)) << run.s.Get().status;
         EXPECT_EQ(run.s.Get().status, want);
         run.StopQuickly();
         EXPECT_EQ(run.s.Get().state, net::kSessFailed);  // Stop keeps the reason
@@ -138,8 +129,7 @@ TEST(SessionFault, EveryStepEveryFault) {
       } else {
         std::this_thread::sleep_for(300ms);  // a few 18 re-sends and keep-alives
         int state = run.s.Get().state;
-        EXPECT_TRUE(state == net::kSessChoosing || state == net::kSessEntering ||
-                    state == net::kSessInWorld)
+        EXPECT_TRUE(state == net::kSessChoosing || state == net::kSessEntering || state == net::kSessInWorld)
             << run.s.Get().status;
         run.StopQuickly();
         EXPECT_EQ(run.s.Get().state, net::kSessIdle);

@@ -81,8 +81,7 @@ struct Stream {
       case 3:
       case 4: {  // an object moves
         id = 116;
-        for (u32 w : {12u, obj, 24u, 12u, static_cast<u32>(i), 0u, static_cast<u32>(i)})
-          PutWord(p, p.size(), w);
+        for (u32 w : {12u, obj, 24u, 12u, static_cast<u32>(i), 0u, static_cast<u32>(i)}) PutWord(p, p.size(), w);
         break;
       }
       case 5: {  // an object goes
@@ -149,9 +148,8 @@ class SessionSoak : public test::InWorld {};
 
 TEST_F(SessionSoak, StreamWhileWalkingAndChatting) {
   // Acknowledgements and answers are only counted, so the fake server's memory stays flat too.
-  server.Keep([](FakeServer::Where, const net::Frame& f) {
-    return (f.id != 4 || f.u32(4) == test::kMarker) && f.id != 200;
-  });
+  server.Keep(
+      [](FakeServer::Where, const net::Frame& f) { return (f.id != 4 || f.u32(4) == test::kMarker) && f.id != 200; });
   Enter({1000, 0, 1000, 7, 77}, 1);
   const std::size_t before = Info().frames;
   const long rssBefore = ResidentKb();
@@ -186,8 +184,7 @@ TEST_F(SessionSoak, StreamWhileWalkingAndChatting) {
   }
   feeder.join();
   ASSERT_TRUE(streamed);
-  std::printf("%zu messages in %.2f s\n", kMessages,
-              std::chrono::duration<double>(Steady::now() - start).count());
+  std::printf("%zu messages in %.2f s\n", kMessages, std::chrono::duration<double>(Steady::now() - start).count());
   ASSERT_EQ(Info().frames, before + kMessages);
   Sync();
 
@@ -226,11 +223,9 @@ TEST_F(SessionSoak, StreamWhileWalkingAndChatting) {
 
   // Memory: far below what was streamed (the world keeps a few hundred records).
   long grown = rssPeak - rssBefore;
-  std::printf("streamed %zu messages, %zu kB; resident memory grew by %ld kB; %d walks\n",
-              kMessages, stream.bytes / 1024, grown, walks);
-  if (!kSanitized && rssBefore > 0) {
-    EXPECT_LT(grown * 1024, static_cast<long>(stream.bytes) / 4);
-  }
+  std::printf("streamed %zu messages, %zu kB; resident memory grew by %ld kB; %d walks\n", kMessages,
+              stream.bytes / 1024, grown, walks);
+  if (!kSanitized && rssBefore > 0) { EXPECT_LT(grown * 1024, static_cast<long>(stream.bytes) / 4); }
 
   // Stop while the server still streams.
   std::atomic<bool> more{true};

@@ -61,8 +61,7 @@ class SessionTest : public ::testing::Test {
   // Log lines of this test (after its marker line).
   std::vector<std::string> Log(const std::string& prefix) {
     std::vector<std::string> lines = core::LogTail(200), out;
-    std::string marker = std::string("---- ") +
-                         testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string marker = std::string("---- ") + testing::UnitTest::GetInstance()->current_test_info()->name();
     for (const std::string& l : lines) {
       if (l.size() > 10 && l.compare(10, std::string::npos, marker) == 0) out.clear();
       if (l.size() > 10 && l.compare(10, prefix.size(), prefix) == 0) out.push_back(l.substr(10));
@@ -107,27 +106,20 @@ TEST_F(SessionTest, LoginAndWorldEntryByteForByte) {
             (Bytes{net::BuildFrame(102, nullptr, 0), Words(4, {0, 103, 0})}));
   // The game server's 103 is not acknowledged; no keep-alive in the first seconds.
   EXPECT_EQ(BytesOf(server.Received(FakeServer::kLogin)),
-            (Bytes{test::Bytes(105, Record244("pilot", "secret")), Words(4, {0, 105, 0}),
-                   Words(18, {1001, 0, 0})}));
-  EXPECT_EQ(BytesOf(server.Received(FakeServer::kGame)),
-            (Bytes{Words(18, {1001, 0, 0}), Words(4, {0, 18, 0}), Words(227, {4491, 2047, 253}),
-                   Words(100, {1, 0, 0})}));
+            (Bytes{test::Bytes(105, Record244("pilot", "secret")), Words(4, {0, 105, 0}), Words(18, {1001, 0, 0})}));
+  EXPECT_EQ(BytesOf(server.Received(FakeServer::kGame)), (Bytes{Words(18, {1001, 0, 0}), Words(4, {0, 18, 0}),
+                                                                Words(227, {4491, 2047, 253}), Words(100, {1, 0, 0})}));
 
   std::string contact = std::to_string(server.Port(FakeServer::kContact));
   EXPECT_EQ(Log("Session: "),
             (std::vector<std::string>{"Session: Connecting to 127.0.0.1:" + contact + " ...",
-                                      "Session: Logging in as pilot ...",
-                                      "Session: Choose your character.",
-                                      "Session: Logging in Ada Vance ...",
-                                      "Session: In the world: Ada Vance"}));
-  EXPECT_EQ(Log("Redirect to "), (std::vector<std::string>{
-                                     "Redirect to 127.0.0.1:" +
-                                     std::to_string(server.Port(FakeServer::kLogin))}));
-  EXPECT_EQ(Log("Game server "), (std::vector<std::string>{
-                                     "Game server 127.0.0.1:" +
-                                     std::to_string(server.Port(FakeServer::kGame))}));
-  for (const std::string& line : core::LogTail(200))
-    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+                                      "Session: Logging in as pilot ...", "Session: Choose your character.",
+                                      "Session: Logging in Ada Vance ...", "Session: In the world: Ada Vance"}));
+  EXPECT_EQ(Log("Redirect to "),
+            (std::vector<std::string>{"Redirect to 127.0.0.1:" + std::to_string(server.Port(FakeServer::kLogin))}));
+  EXPECT_EQ(Log("Game server "),
+            (std::vector<std::string>{"Game server 127.0.0.1:" + std::to_string(server.Port(FakeServer::kGame))}));
+  for (const std::string& line : core::LogTail(200)) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
 TEST_F(SessionTest, RedirectWordZeroMeansTheFirstHost) {
@@ -140,17 +132,16 @@ TEST_F(SessionTest, RedirectWordZeroMeansTheFirstHost) {
   s.Select(1);
   ASSERT_TRUE(WaitState(net::kSessInWorld));
   EXPECT_EQ(s.Get().status, "In the world: Bo Kerr");
-  EXPECT_EQ(Log("Redirect to "), (std::vector<std::string>{
-                                     "Redirect to 127.0.0.2:" +
-                                     std::to_string(server.Port(FakeServer::kLogin))}));
+  EXPECT_EQ(Log("Redirect to "),
+            (std::vector<std::string>{"Redirect to 127.0.0.2:" + std::to_string(server.Port(FakeServer::kLogin))}));
 }
 
 TEST_F(SessionTest, LoginRecordCutsLongNames) {
   struct Case {
     std::string account, password;
   };
-  const Case cases[] = {{std::string(60, 'a'), "pw"}, {"pilot", std::string(200, 'p')},
-                        {std::string(47, 'b'), std::string(191, 'q')}};
+  const Case cases[] = {
+      {std::string(60, 'a'), "pw"}, {"pilot", std::string(200, 'p')}, {std::string(47, 'b'), std::string(191, 'q')}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.account.size());
     FakeServer srv;
@@ -159,8 +150,7 @@ TEST_F(SessionTest, LoginRecordCutsLongNames) {
     ASSERT_TRUE(srv.Start());
     Session ses;
     ses.Login("127.0.0.1", srv.Port(FakeServer::kContact), c.account, c.password);
-    ASSERT_TRUE(test::WaitUntil([&] { return ses.Get().state == net::kSessChoosing; }, 3000))
-        << ses.Get().status;
+    ASSERT_TRUE(test::WaitUntil([&] { return ses.Get().state == net::kSessChoosing; }, 3000)) << ses.Get().status;
     auto got = srv.Received(FakeServer::kLogin);
     ASSERT_FALSE(got.empty());
     ASSERT_EQ(got[0].payload.size(), 244u);
@@ -196,9 +186,7 @@ TEST_F(SessionTest, RefusalsEndTheSessionWithTheirText) {
     for (const Refusal& r : refusals) {
       SCOPED_TRACE(std::string(st.name) + " " + std::to_string(r.id));
       FakeServer srv;
-      if (st.on) srv.On(st.where, st.on, [&](test::Link& l, const net::Frame&) {
-        l.Write(Words(r.id, {}));
-      });
+      if (st.on) srv.On(st.where, st.on, [&](test::Link& l, const net::Frame&) { l.Write(Words(r.id, {})); });
       ASSERT_TRUE(srv.Start());
       Session ses;
       ses.Login("127.0.0.1", srv.Port(FakeServer::kContact), "pilot", "secret");
@@ -225,8 +213,10 @@ TEST_F(SessionTest, BadRedirectAddressIsRefused) {
     bool game;
     int port;
   };
-  const Case cases[] = {{"login port 0", false, 0}, {"login port 70000", false, 70000},
-                        {"game port 0", true, 0}, {"game port 65536", true, 65536}};
+  const Case cases[] = {{"login port 0", false, 0},
+                        {"login port 70000", false, 70000},
+                        {"game port 0", true, 0},
+                        {"game port 65536", true, 65536}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeServer srv;
@@ -275,12 +265,10 @@ TEST_F(SessionTest, DeleteAndCreateRefreshTheList) {
     const char* after;
     std::size_t listAfter;
   };
-  const char* unconfirmed =
-      "The server did not confirm the new character (see its log: race or avatar limit?).";
+  const char* unconfirmed = "The server did not confirm the new character (see its log: race or avatar limit?).";
   const Case cases[] = {
       {"delete", false, true, "Deleting the character ...", "Choose your character.", 2},
-      {"create", true, true, "Storing new character ...",
-       "Character stored. Choose your character.", 4},
+      {"create", true, true, "Storing new character ...", "Character stored. Choose your character.", 4},
       {"delete unconfirmed", false, false, "Deleting the character ...", unconfirmed, 3},
       {"create unconfirmed", true, false, "Storing new character ...", unconfirmed, 3},
   };
@@ -323,23 +311,22 @@ TEST_F(SessionTest, DeleteAndCreateRefreshTheList) {
     {
       // The list's acknowledgement may already follow it.
       std::vector<FakeServer::Got> got = srv.Received(FakeServer::kLogin);
-      auto again =
-          std::find_if(got.rbegin(), got.rend(), [](const auto& g) { return g.id == 105; });
+      auto again = std::find_if(got.rbegin(), got.rend(), [](const auto& g) { return g.id == 105; });
       ASSERT_NE(again, got.rend());
       EXPECT_EQ(again->payload, Record244("pilot", "secret"));
     }
     if (!c.confirmed) ses.clock.Advance(8100ms);
-    ASSERT_TRUE(test::WaitUntil([&] { return ses.Get().status == c.after; }, 2000))
-        << ses.Get().status;
+    ASSERT_TRUE(test::WaitUntil([&] { return ses.Get().status == c.after; }, 2000)) << ses.Get().status;
     EXPECT_EQ(ses.Get().state, net::kSessChoosing);
     EXPECT_EQ(ses.Get().avatars.size(), c.listAfter);
-    if (c.confirmed) EXPECT_TRUE(srv.WaitFor(FakeServer::kLogin, 4, 2000, 2));  // list acknowledged
-    else EXPECT_EQ(Count(srv.Received(FakeServer::kLogin), 4), 1u);
+    if (c.confirmed)
+      EXPECT_TRUE(srv.WaitFor(FakeServer::kLogin, 4, 2000, 2));  // list acknowledged
+    else
+      EXPECT_EQ(Count(srv.Received(FakeServer::kLogin), 4), 1u);
 
     // Still choosing: the shown list can be entered.
     ses.Select(static_cast<int>(c.listAfter) - 1);
-    ASSERT_TRUE(test::WaitUntil([&] { return ses.Get().state == net::kSessInWorld; }, 3000))
-        << ses.Get().status;
+    ASSERT_TRUE(test::WaitUntil([&] { return ses.Get().state == net::kSessInWorld; }, 3000)) << ses.Get().status;
   }
 }
 
@@ -369,8 +356,7 @@ TEST_F(SessionTest, EntryNeedsAFullRecordAndResendsTheRequest) {
   // Nothing received so far was acknowledged.
   for (const auto& g : server.Received(FakeServer::kGame)) EXPECT_EQ(g.id, 18u);
 
-  server.Send(FakeServer::kGame, test::Bytes(18, test::EntryRecord(test::Char("Ada", "Vance", 1001),
-                                                                    {})));
+  server.Send(FakeServer::kGame, test::Bytes(18, test::EntryRecord(test::Char("Ada", "Vance", 1001), {})));
   ASSERT_TRUE(WaitState(net::kSessInWorld));
   ASSERT_TRUE(server.WaitFor(FakeServer::kGame, 100, 2000));
   auto got = server.Received(FakeServer::kGame);
@@ -497,10 +483,9 @@ TEST(SessionQueue, SendersBuildTheirCommands) {
   s.Consume(19001);
   s.FacMembersPage(5, 2);
   s.Gamble(275, {9, 8});
-  const Session::RawCmd want[] = {{134, {2, 0, 0}},    {117, {77, 0, 0}},
-                                  {184, {0, 3, 0, 0}}, {193, {1, 2}},
-                                  {122, {1, 2, 3, 4, 0, 0, 0, 0}}, {162, {19001}},
-                                  {278, {4, 5, 0, 2}}, {275, {9, 8}}};
+  const Session::RawCmd want[] = {
+      {134, {2, 0, 0}}, {117, {77, 0, 0}},   {184, {0, 3, 0, 0}}, {193, {1, 2}}, {122, {1, 2, 3, 4, 0, 0, 0, 0}},
+      {162, {19001}},   {278, {4, 5, 0, 2}}, {275, {9, 8}}};
   ASSERT_EQ(s.rawQueue.size(), std::size(want));
   for (std::size_t i = 0; i < std::size(want); ++i) {
     EXPECT_EQ(s.rawQueue[i].id, want[i].id) << i;

@@ -108,8 +108,7 @@ TEST_F(SessionWalk, RoutesOnTheWalkGrid) {
   w.s.WalkTo(800, 0, 500, true, 0);
   w.Sync();
   EXPECT_EQ(w.SentWords(113).size(), 1u);
-  EXPECT_EQ(w.Log("Walk: no way").back(),
-            "Walk: no way from 190,100 to 800,500 (deck 0 of map 302)");
+  EXPECT_EQ(w.Log("Walk: no way").back(), "Walk: no way from 190,100 to 800,500 (deck 0 of map 302)");
   w.Advance(1000ms);
   EXPECT_EQ(w.Info().x, 300);
 
@@ -210,8 +209,7 @@ TEST_F(SessionWalk, NoCallForTwoAndAHalfSecondsAfterLeavingACar) {
   Send(test::Patch(ownId, 120, {0}));
   Sync();
   EXPECT_EQ(s.ownCar, 0u);
-  EXPECT_EQ(Log("Turbolift: "),
-            (std::vector<std::string>{"Turbolift: in car 7001", "Turbolift: out of car 7001"}));
+  EXPECT_EQ(Log("Turbolift: "), (std::vector<std::string>{"Turbolift: in car 7001", "Turbolift: out of car 7001"}));
   // Boarding and leaving are reported at once.
   EXPECT_EQ(SentWords(110).size(), 2u);
   Send(Place(1100, 0, 1000));
@@ -332,8 +330,7 @@ TEST_F(SessionWalk, Ladders) {
       EXPECT_EQ(Info().height, c.height);
       continue;
     }
-    EXPECT_EQ(SentWords(113),
-              (std::vector<W>{{1000, 1000, static_cast<u32>(c.deck * 100), 6, 7, ++seq}}));
+    EXPECT_EQ(SentWords(113), (std::vector<W>{{1000, 1000, static_cast<u32>(c.deck * 100), 6, 7, ++seq}}));
     EXPECT_EQ(Info().height, c.deck * 100);
     EXPECT_EQ(Log("Ladder: ").back(), c.log);
   }

@@ -122,8 +122,7 @@ TEST_F(SessionWorld, LocationChangeLoadsThenMapUp) {
     want.push_back({100, {1, 0, 0}});
     EXPECT_EQ(Out(), want);
   }
-  EXPECT_EQ(Log("Location change: ").back(),
-            "Location change: planet 8 map 79 -> 0x64 loading / map up");
+  EXPECT_EQ(Log("Location change: ").back(), "Location change: planet 8 map 79 -> 0x64 loading / map up");
 
   // A patch of the own record is checked as well.
   Mark();
@@ -187,8 +186,7 @@ TEST_F(SessionWorld, PlacementMovesTheCharacterAndMayResumeTheWalk) {
     EXPECT_EQ(w.Info().x, 1180);
     EXPECT_EQ(w.Info().z, 1000 + c.dx);
     EXPECT_EQ(w.Log("Placed by the server at ").back(),
-              "Placed by the server at 1180," + std::to_string(1000 + c.dx) +
-                  " (was 1180,1000, walking)");
+              "Placed by the server at 1180," + std::to_string(1000 + c.dx) + " (was 1180,1000, walking)");
     auto walks = w.SentWords(113);
     if (c.resumes) {
       // The same target and mode, the next sequence number, from the new spot.
@@ -214,8 +212,7 @@ TEST_F(SessionWorld, PlacementOnADeckMapTakesItsDeckWordForHighHeights) {
     u32 height, word12;
     int shown;
   };
-  for (Case c : {Case{250, 700, 250}, Case{1999, 700, 1999}, Case{2000, 700, 700},
-                 Case{2600, 400, 400}}) {
+  for (Case c : {Case{250, 700, 250}, Case{1999, 700, 1999}, Case{2000, 700, 700}, Case{2600, 400, 400}}) {
     SCOPED_TRACE(c.height);
     Send(Words(318, {500, c.height, 600, c.word12}));
     Sync();
@@ -223,8 +220,7 @@ TEST_F(SessionWorld, PlacementOnADeckMapTakesItsDeckWordForHighHeights) {
     EXPECT_EQ(Info().height, c.shown);
     EXPECT_EQ(Info().z, 600);
   }
-  EXPECT_EQ(Log("Placed by the server at ").back(),
-            "Placed by the server at 500,600 (was 500,600)");
+  EXPECT_EQ(Log("Placed by the server at ").back(), "Placed by the server at 500,600 (was 500,600)");
 }
 
 TEST(SessionFloors, ReadStopsAtTheFirstBadLine) {
@@ -236,8 +232,7 @@ TEST(SessionFloors, ReadStopsAtTheFirstBadLine) {
   };
   const Case cases[] = {
       {"missing file", nullptr, {}},
-      {"third line bad", "450 2 900\n450 3 1300\n450 4\n450 5 1700\n",
-       {{{450, 2}, 900}, {{450, 3}, 1300}}},
+      {"third line bad", "450 2 900\n450 3 1300\n450 4\n450 5 1700\n", {{{450, 2}, 900}, {{450, 3}, 1300}}},
       {"blank line ends it", "1 2 3\n\n4 5 6\n", {{{1, 2}, 3}}},
       {"later line wins", "450 2 900\n450 2 950\n", {{{450, 2}, 950}}},
       {"spacing and signs", "  410\t-1   -40 trailing\n", {{{410, -1}, -40}}},
@@ -252,8 +247,7 @@ TEST(SessionFloors, ReadStopsAtTheFirstBadLine) {
 }
 
 TEST(SessionFloors, ReportHeightFollowsTheFloors) {
-  const net::Floors floors = {{{450, 2}, 900}, {{450, 3}, 1300}, {{460, 2}, 900},
-                              {{470, 0}, 100}, {{470, 1}, 200}};
+  const net::Floors floors = {{{450, 2}, 900}, {{450, 3}, 1300}, {{460, 2}, 900}, {{470, 0}, 100}, {{470, 1}, 200}};
   struct Case {
     u32 map;
     int height, want;
@@ -262,14 +256,13 @@ TEST(SessionFloors, ReportHeightFollowsTheFloors) {
       {450, 250, 1100},  // 900 + 50 * 400 / 100
       {450, 200, 900},
       {450, 299, 1296},
-      {460, 250, 900},   // no upper floor
-      {450, 150, 150},   // no floor for deck 1
-      {480, 250, 250},   // a map without floors
-      {470, -30, 70},    // below deck 0
+      {460, 250, 900},                // no upper floor
+      {450, 150, 150},                // no floor for deck 1
+      {480, 250, 250},                // a map without floors
+      {470, -30, 70},                 // below deck 0
       {470, 2147483647, 2147483647},  // deck 21474836 has no floor
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(net::ReportHeight(floors, c.map, c.height), c.want) << c.map << " " << c.height;
+  for (const Case& c : cases) EXPECT_EQ(net::ReportHeight(floors, c.map, c.height), c.want) << c.map << " " << c.height;
 }
 
 TEST_F(SessionWorld, PositionReports) {
@@ -280,10 +273,8 @@ TEST_F(SessionWorld, PositionReports) {
     W want;
   };
   const Case cases[] = {
-      {"deck map between two floors", {700, 250, 800, 7, 450}, 3,
-       {700, 1100, 800, 250, 26, 7, 3, 0, 0}},
-      {"deck map without the upper floor", {700, 250, 800, 7, 460}, 3,
-       {700, 900, 800, 250, 26, 7, 3, 0, 0}},
+      {"deck map between two floors", {700, 250, 800, 7, 450}, 3, {700, 1100, 800, 250, 26, 7, 3, 0, 0}},
+      {"deck map without the upper floor", {700, 250, 800, 7, 460}, 3, {700, 900, 800, 250, 26, 7, 3, 0, 0}},
       {"surface map", {-700, 250, 800, 9, 77}, 3, {static_cast<u32>(-700), 250, 800, 0, 26, 9, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -316,10 +307,8 @@ TEST_F(SessionWorld, ServerWalkOrders) {
     bool walks;
   };
   const Case cases[] = {
-      {"walk order", 17, 0, 20, 0x2D, true},
-      {"another object", 17, 1, 20, 0x2D, false},
-      {"another offset", 17, 0, 24, 0x2D, false},
-      {"another tag", 17, 0, 20, 0x2C, false},
+      {"walk order", 17, 0, 20, 0x2D, true},      {"another object", 17, 1, 20, 0x2D, false},
+      {"another offset", 17, 0, 24, 0x2D, false}, {"another tag", 17, 0, 20, 0x2C, false},
       {"another op", 16, 0, 20, 0x2D, false},
   };
   Enter({1000, 0, 1000, 7, 77});
@@ -341,8 +330,7 @@ TEST_F(SessionWorld, ServerWalkOrders) {
     }
     ASSERT_EQ(walks.size(), 1u);
     EXPECT_EQ(walks[0], (W{1500, 1200, 0, 0, 7, 1}));
-    EXPECT_EQ(Log("Walk order from the server: ").back(),
-              "Walk order from the server: 1500,1200 (y 0)");
+    EXPECT_EQ(Log("Walk order from the server: ").back(), "Walk order from the server: 1500,1200 (y 0)");
     EXPECT_FALSE(s.walkToCar);
   }
 }
@@ -361,8 +349,7 @@ TEST_F(SessionWorld, SavesTheCaptureEveryTenSeconds) {
   std::ifstream in(folder + "/capture.bin", std::ios::binary);
   std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), {});
   std::size_t records = 0;
-  for (std::size_t at = 0; at + 12 <= bytes.size(); ++records)
-    at += 12 + test::WordAt(bytes, at + 8);
+  for (std::size_t at = 0; at + 12 <= bytes.size(); ++records) at += 12 + test::WordAt(bytes, at + 8);
   EXPECT_EQ(records, 1 + markers);
 }
 

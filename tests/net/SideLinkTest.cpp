@@ -33,9 +33,7 @@ class SideLinkTest : public test::LinkFixture {
     return test::SideReply(R"({"ok":true,"did":")" + r.op + "\"}");
   }
 
-  void StartLink(const std::string& account = "ann") {
-    link.Start("127.0.0.1", svc.Port(), account);
-  }
+  void StartLink(const std::string& account = "ann") { link.Start("127.0.0.1", svc.Port(), account); }
 
   // Requests from index `from` on.
   std::vector<SideRequest> After(std::size_t from) {
@@ -64,9 +62,7 @@ TEST_F(SideLinkTest, WatchesThenPollsStationAndSensorsOnTheirRhythm) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(got[i].op == "station" || got[i].op == "sensors") << got[i].text;
     const double gap = got[i].at - got[i - 1].at;
-    if (i > 1) {
-      EXPECT_GE(gap, 1.5 - kSlack);
-    }
+    if (i > 1) { EXPECT_GE(gap, 1.5 - kSlack); }
     EXPECT_LT(gap, 2.0);
     if (got[i].op == "sensors") sensors.push_back(got[i].at);
   }
@@ -89,15 +85,12 @@ TEST_F(SideLinkTest, SendsScopeRangeAndNamesAsTheWindowsSetThem) {
   link.Stop();
   EXPECT_EQ(svc.Requests("sensors")[0].text,
             R"({"op":"sensors","tok":"T1","scope":4000000000,"scope_p":-5,"range":150})");
-  EXPECT_EQ(svc.Requests("state")[0].text,
-            R"({"op":"state","tok":"T1","scope":4000000000,"scope_p":-5})");
+  EXPECT_EQ(svc.Requests("state")[0].text, R"({"op":"state","tok":"T1","scope":4000000000,"scope_p":-5})");
 }
 
 TEST_F(SideLinkTest, OrdersGoOutOnlyWithAToken) {
   std::atomic<bool> seat{false};
-  Set("watch", [&](const SideRequest&) {
-    return test::SideReply(seat ? kSeat : R"({"ok":true,"seat":false})");
-  });
+  Set("watch", [&](const SideRequest&) { return test::SideReply(seat ? kSeat : R"({"ok":true,"seat":false})"); });
   StartLink();
   ASSERT_TRUE(svc.WaitOp("watch", 1, 4000));
   link.Submit("select", "\"id\":5");  // taken on the next pass and dropped: no token

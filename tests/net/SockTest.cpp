@@ -19,8 +19,7 @@ using Steady = std::chrono::steady_clock;
 constexpr net::u32 kId = 1986;
 
 long MsSince(Steady::time_point t) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - t).count());
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - t).count());
 }
 
 std::vector<net::u8> FrameText(net::u32 id, const std::string& text) {
@@ -58,10 +57,12 @@ TEST_F(SockTest, ReplyShapes) {
   const ReplyCase cases[] = {
       {"whole", [] { return test::SideReply("R"); }, true},
       {"split in five", [] { return test::SideSplit("R", 5, 10); }, true},
-      {"header cut at byte 1", [] {
+      {"header cut at byte 1",
+       [] {
          SideAnswer a = test::SideSplit("R", 33, 5);
          return a;
-       }, true},
+       },
+       true},
       {"other id first",
        [] {
          SideAnswer a;

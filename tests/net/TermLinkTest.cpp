@@ -86,8 +86,7 @@ TEST_F(TermLinkTest, PairsThenPollsTwiceASecond) {
     EXPECT_LT(got[i].at - got[i - 1].at, 0.8);
   }
   bool logged = false;
-  for (const std::string& line : core::LogTail(200))
-    logged |= line.find("[terminal] paired") != std::string::npos;
+  for (const std::string& line : core::LogTail(200)) logged |= line.find("[terminal] paired") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
@@ -101,19 +100,15 @@ TEST_F(TermLinkTest, PollRepliesMoveSequenceLogMarkAndBindings) {
   const Step steps[] = {
       {R"({"ok":true,"term":{},"seq":7})", R"("seq":7,"log":0,"bindv":-1)", true},
       {R"({"ok":true,"seq":9})", R"("seq":7,"log":0,"bindv":-1)", true},
-      {R"({"ok":false,"term":{},"seq":5,"bindv":4,"lines":[[99]]})", R"("seq":7,"log":0,"bindv":-1)",
-       false},
+      {R"({"ok":false,"term":{},"seq":5,"bindv":4,"lines":[[99]]})", R"("seq":7,"log":0,"bindv":-1)", false},
       {R"({"ok":true,"lines":[[12,"a"],[15,"b"]]})", R"("seq":7,"log":15,"bindv":-1)", true},
-      {R"({"ok":true,"lines":[[3],[],"x",[1e300],["99"],[-7]]})", R"("seq":7,"log":15,"bindv":-1)",
-       true},
+      {R"({"ok":true,"lines":[[3],[],"x",[1e300],["99"],[-7]]})", R"("seq":7,"log":15,"bindv":-1)", true},
       {R"({"ok":true,"bindv":3})", R"("seq":7,"log":15,"bindv":3)", true},
       {R"({"ok":true,"term":1,"seq":-3.9})", R"("seq":-3,"log":15,"bindv":3)", true},
       {R"({"ok":true,"bindv":"x","term":1,"seq":nan})", R"("seq":0,"log":15,"bindv":0)", true},
       {R"({"ok":true,"bindv":9,"term":1,"seq":1e10})", R"("seq":0,"log":15,"bindv":9)", true},
-      {R"({"ok":true,"bindv":-inf,"term":1,"seq":2147483647})", R"("seq":2147483647,"log":15,"bindv":0)",
-       true},
-      {R"({"ok":true,"term":1,"seq":1e999,"lines":[[2147483648]]})", R"("seq":0,"log":15,"bindv":0)",
-       true},
+      {R"({"ok":true,"bindv":-inf,"term":1,"seq":2147483647})", R"("seq":2147483647,"log":15,"bindv":0)", true},
+      {R"({"ok":true,"term":1,"seq":1e999,"lines":[[2147483648]]})", R"("seq":0,"log":15,"bindv":0)", true},
       {R"({"ok":true,"lines":[[40.9]]})", R"("seq":0,"log":40,"bindv":0)", true},
   };
   std::atomic<std::size_t> polls{0};
@@ -148,9 +143,8 @@ TEST_F(TermLinkTest, PollRepliesMoveSequenceLogMarkAndBindings) {
 
 TEST_F(TermLinkTest, RequestsQueuedBeforePairingAreDiscarded) {
   std::atomic<bool> accept{false};
-  Set("pair", [&](const SideRequest&) {
-    return test::SideReply(accept ? R"({"ok":true,"tok":"K1"})" : R"({"ok":false})");
-  });
+  Set("pair",
+      [&](const SideRequest&) { return test::SideReply(accept ? R"({"ok":true,"tok":"K1"})" : R"({"ok":false})"); });
   StartLink();
   link.Submit("press", "\"k\":1");
   ASSERT_TRUE(svc.WaitOp("pair", 2, 4000));
@@ -281,19 +275,16 @@ TEST_F(TermLinkTest, RePairingKeepsTheLogMarkAndResetsBindings) {
 TEST_F(TermLinkTest, InboxKeepsTheNewest200) {
   clock.SetScale(100);
   std::atomic<int> n{0};
-  Set("poll", [&](const SideRequest&) {
-    return test::SideReply(R"({"ok":true,"n":)" + std::to_string(n++) + "}");
-  });
+  Set("poll", [&](const SideRequest&) { return test::SideReply(R"({"ok":true,"n":)" + std::to_string(n++) + "}"); });
   StartLink();
   ASSERT_TRUE(svc.WaitOp("poll", 230, 20000));
   link.Stop();
   auto inbox = link.TakeInbox();
   ASSERT_EQ(inbox.size(), net::TermLink::kInboxMax);
   const int first = static_cast<int>(inbox[0].json["n"].num);
-  EXPECT_GE(first, 28);  // the oldest replies went
+  EXPECT_GE(first, 28);                                            // the oldest replies went
   EXPECT_GE(static_cast<int>(inbox.back().json["n"].num), n - 2);  // the newest stayed
-  for (std::size_t i = 0; i < inbox.size(); ++i)
-    EXPECT_EQ(inbox[i].json["n"].num, first + static_cast<int>(i));
+  for (std::size_t i = 0; i < inbox.size(); ++i) EXPECT_EQ(inbox[i].json["n"].num, first + static_cast<int>(i));
 }
 
 // Only a stored poll reply cuts the inbox: the answer to a request is added to a full inbox
@@ -304,8 +295,7 @@ TEST_F(TermLinkTest, RequestReplyDoesNotCutAFullInbox) {
   std::atomic<int> n{0};
   Set("poll", [&](const SideRequest&) {
     const int i = n++;
-    return test::SideReply(i < kStored ? R"({"ok":true,"n":)" + std::to_string(i) + "}"
-                                       : R"({"ok":false})");
+    return test::SideReply(i < kStored ? R"({"ok":true,"n":)" + std::to_string(i) + "}" : R"({"ok":false})");
   });
   StartLink();
   ASSERT_TRUE(svc.WaitOp("poll", kStored + 2, 20000));
@@ -355,8 +345,7 @@ TEST_F(TermLinkTest, FaultsAtEveryStepLoseTheLinkAndRecover) {
   for (const Fault& f : faults) {
     for (const char* step : steps) {
       SCOPED_TRACE(std::string(f.name) + " at " + step);
-      FailOnce(step, f.answer,
-               std::string(step) == "pair" ? R"({"ok":true,"tok":"K1"})" : R"({"ok":true})");
+      FailOnce(step, f.answer, std::string(step) == "pair" ? R"({"ok":true,"tok":"K1"})" : R"({"ok":true})");
       svc.Clear();
       StartLink();
       if (std::string(step) == "press") {
@@ -370,8 +359,7 @@ TEST_F(TermLinkTest, FaultsAtEveryStepLoseTheLinkAndRecover) {
       link.Stop();
       if (std::string(step) == "press") {
         bool noAnswer = false;
-        for (const auto& r : link.TakeInbox())
-          noAnswer |= r.name == "press" && r.json["msg"].str() == "No answer.";
+        for (const auto& r : link.TakeInbox()) noAnswer |= r.name == "press" && r.json["msg"].str() == "No answer.";
         EXPECT_TRUE(noAnswer);
       }
       Unset(step);

@@ -63,23 +63,62 @@ void OpenShop(World& w) { w.Record(157, Words(8, {{0, 9}})); }
 
 std::vector<MinCase> Cases() {
   return {
-      {18, 5016, nullptr, [](std::size_t n) { return Words(n, {{132, 77}}); }},
-      {111, 192, nullptr, [](std::size_t n) { return Words(n, {{0, 500}}); }},
-      {115, 8, nullptr, [](std::size_t n) { return Words(n, {{0, 5}, {4, 3}}); }},
-      {116, 8, [](World& w) { AddObject(w, 3, 1); }, [](std::size_t n) { return Words(n, {{0, 11}, {4, 3}}); }},
-      {119, 1720, OpenShop, [](std::size_t n) { return Words(n, {{4 + 44 * 38 + 4, 1234}}); }},
+      {18, 5016, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{132, 77}});
+       }},
+      {111, 192, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{0, 500}});
+       }},
+      {115, 8, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{0, 5}, {4, 3}});
+       }},
+      {116, 8, [](World& w) { AddObject(w, 3, 1); },
+       [](std::size_t n) {
+         return Words(n, {{0, 11}, {4, 3}});
+       }},
+      {119, 1720, OpenShop,
+       [](std::size_t n) {
+         return Words(n, {{4 + 44 * 38 + 4, 1234}});
+       }},
       {120, 12, nullptr, Sized},
-      {125, 220, nullptr, [](std::size_t n) { return Words(n, {{0, 35}, {136, 5}}); }},
-      {133, 5, nullptr, [](std::size_t n) { return Words(n, {{0, 7}, {4, 'h'}}); }},
-      {146, 4, nullptr, [](std::size_t n) { return Words(n, {{0, 250}}); }},
-      {150, 4, nullptr, [](std::size_t n) { return Words(n, {{0, 42}}); }},
+      {125, 220, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{0, 35}, {136, 5}});
+       }},
+      {133, 5, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{0, 7}, {4, 'h'}});
+       }},
+      {146, 4, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{0, 250}});
+       }},
+      {150, 4, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{0, 42}});
+       }},
       {157, 8, nullptr, Sized},
-      {171, 200, nullptr, [](std::size_t n) { return Words(n, {{0, 900}}); }},
-      {172, 4, [](World& w) { w.Record(171, Words(200, {{0, 0}})); }, Sized},
-      {176, 16, [](World& w) { w.Record(111, Words(192, {{0, 0}})); }, Sized},
+      {171, 200, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{0, 900}});
+       }},
+      {172, 4,
+       [](World& w) {
+         w.Record(171, Words(200, {{0, 0}}));
+       },
+       Sized},
+      {176, 16,
+       [](World& w) {
+         w.Record(111, Words(192, {{0, 0}}));
+       },
+       Sized},
       {199, 44, nullptr, Sized},
       {225, 4, nullptr, Sized},
-      {245, 7684, nullptr, [](std::size_t n) {
+      {245, 7684, nullptr,
+       [](std::size_t n) {
          Bytes b(n, 0);
          if (n > 8) PutS(b, 4, "hello there");
          return b;
@@ -89,8 +128,13 @@ std::vector<MinCase> Cases() {
          Bytes f = Words(2576, {{0, 2}, {4, 0}});
          w.Record(278, f);
        },
-       [](std::size_t n) { return Words(n, {{0, 3}, {4, 0}}); }},
-      {296, 8, nullptr, [](std::size_t n) { return Words(n, {{4, 0x40}}); }},
+       [](std::size_t n) {
+         return Words(n, {{0, 3}, {4, 0}});
+       }},
+      {296, 8, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{4, 0x40}});
+       }},
       {337, 3552, nullptr, Sized},
   };
 }
@@ -228,7 +272,7 @@ TEST(WorldDecode, ObjectPatchCountsUpdatesAndRemoves) {
   w.Record(115, Obj(5, 8, Zeros(40)));
   w.Record(116, Words(16, {{0, 5}, {4, 8}}));
   w.Record(116, Words(16, {{0, 13}, {4, 8}, {8, 100}}));  // does not fit, still counted
-  w.Record(116, Words(12, {{0, 5}, {4, 8}}));  // shorter than 16: not counted
+  w.Record(116, Words(12, {{0, 5}, {4, 8}}));             // shorter than 16: not counted
   w.Save();
   std::FILE* f = std::fopen((dir + "/objects.json").c_str(), "r");
   ASSERT_NE(f, nullptr);
@@ -277,11 +321,11 @@ TEST(WorldDecode, CharacterBlockPatchBounds) {
     std::size_t data;
     bool applied;
   } cases[] = {
-      {8, 1528, 1528, true},        // ends exactly at the block's end
-      {8, 1529, 1529, false},       // one byte past it
-      {8, 4, 3, false},             // length beyond the payload
-      {0xFFFFFFFFu, 2, 2, false},   // offset + length wraps
-      {8, 0xFFFFFFF8u, 4, false},   // 12 + length wraps
+      {8, 1528, 1528, true},       // ends exactly at the block's end
+      {8, 1529, 1529, false},      // one byte past it
+      {8, 4, 3, false},            // length beyond the payload
+      {0xFFFFFFFFu, 2, 2, false},  // offset + length wraps
+      {8, 0xFFFFFFF8u, 4, false},  // 12 + length wraps
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
@@ -498,8 +542,8 @@ TEST(WorldDecode, SchematicRows) {
   Bytes p(220 + 44 * 2, 0);
   Put(p, 0, 34);
   Put(p, 136, 4500);
-  Put(p, 220 + 4, 1);         // row 0 kept by its word at +4
-  Put(p, 220 + 44 + 36, 2);   // row 1 kept by its word at +36
+  Put(p, 220 + 4, 1);        // row 0 kept by its word at +4
+  Put(p, 220 + 44 + 36, 2);  // row 1 kept by its word at +36
   w.Record(125, p);
   World::Schematic s = w.HandSchematic(34);
   EXPECT_TRUE(s.present);

@@ -262,8 +262,8 @@ TEST(WorldShip, ColonyValuesComeFromTheirPayloadWords) {
   struct {
     int value;
     u32 offset;
-  } at[] = {{0, 372}, {12, 420}, {13, 424}, {21, 456}, {22, 464}, {30, 496},
-            {31, 504}, {39, 536}, {41, 596}, {63, 684}};
+  } at[] = {{0, 372},  {12, 420}, {13, 424}, {21, 456}, {22, 464},
+            {30, 496}, {31, 504}, {39, 536}, {41, 596}, {63, 684}};
   for (const auto& a : at) EXPECT_EQ(std::bit_cast<u32>(c.values[a.value]), a.offset) << "value " << a.value;
   EXPECT_EQ(c.values[40], 0.0f);
 

@@ -76,7 +76,10 @@ std::vector<MinCase> Cases() {
       {264, 648, nullptr, Sized},
       {269, 8, nullptr, Sized},
       {270, 8, nullptr, Sized},
-      {271, 16, nullptr, [](std::size_t n) { return Words(n, {{4, 1}, {8, 2}, {12, 3}}); }},
+      {271, 16, nullptr,
+       [](std::size_t n) {
+         return Words(n, {{4, 1}, {8, 2}, {12, 3}});
+       }},
       {272, 0, [](World& w) { w.Record(269, Zeros(8)); }, Sized},
       {279, 4, nullptr, Word0(2)},
       {304, 1804, nullptr, Sized},
@@ -269,9 +272,7 @@ TEST(WorldSocial, CrewRosterReadsOnlyWholeRows) {
     EXPECT_EQ(r.rows[0].second, "Second");
     EXPECT_EQ(r.rows[0].v48, -5);
     EXPECT_EQ(r.rows[0].v52, 6);
-    if (c.rows > 1) {
-      EXPECT_EQ(r.rows[1].first, std::string(20, 'b'));
-    }
+    if (c.rows > 1) { EXPECT_EQ(r.rows[1].first, std::string(20, 'b')); }
   }
 }
 
@@ -301,7 +302,7 @@ TEST(WorldSocial, ContactWithTheSameIdReplacesTheEarlier) {
   EXPECT_EQ(list[1].w8, 3u);
   EXPECT_EQ(list[1].w216, -1);
   EXPECT_EQ(list[1].w224, 3);
-  EXPECT_EQ(list[1].raw[4], 3u);     // payload byte 8
+  EXPECT_EQ(list[1].raw[4], 3u);      // payload byte 8
   EXPECT_EQ(list[1].raw[383], 0xEE);  // payload byte 387
 }
 

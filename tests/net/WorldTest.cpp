@@ -83,7 +83,7 @@ TEST(World, HeadingsOfOtherKinds) {
     std::size_t size;
     float want;
   } cases[] = {
-      {6, -30, 140, 330}, {6, 390, 140, 30}, {6, -720, 140, 0}, {1, 9000, 140, 90},
+      {6, -30, 140, 330},   {6, 390, 140, 30}, {6, -720, 140, 0}, {1, 9000, 140, 90},
       {2, -4500, 140, -45}, {3, 9000, 140, 0}, {6, -30, 136, 0},
   };
   for (const auto& c : cases) {
@@ -106,9 +106,8 @@ TEST(World, PersonModelAndBodyVariant) {
     bool good;
     net::u32 want;
   } cases[] = {
-      {11002, 8, true, 11018}, {11001, 6, true, 11013}, {11001, 10, true, 11021},
-      {11005, 8, true, 11005}, {11002, 11, true, 11002}, {11002, 5, true, 11002},
-      {11002, 8, false, 11002}, {11002, -1, true, 11002},
+      {11002, 8, true, 11018},  {11001, 6, true, 11013}, {11001, 10, true, 11021}, {11005, 8, true, 11005},
+      {11002, 11, true, 11002}, {11002, 5, true, 11002}, {11002, 8, false, 11002}, {11002, -1, true, 11002},
   };
   for (const auto& c : cases) {
     World w;
@@ -185,9 +184,8 @@ TEST(World, LiftCarEasing) {
     float dt;
     int want;
   } cases[] = {
-      {0, 200, 0.1f, 50},     {0, 10, 0.1f, 7},    {0, 1000, 0.1f, 60},
-      {0, 5, 0.1f, 5},        {500, 300, 0.1f, 450}, {0, 0, 0.1f, 0},
-      {100, 101, 0.0f, 100},
+      {0, 200, 0.1f, 50},    {0, 10, 0.1f, 7}, {0, 1000, 0.1f, 60},   {0, 5, 0.1f, 5},
+      {500, 300, 0.1f, 450}, {0, 0, 0.1f, 0},  {100, 101, 0.0f, 100},
   };
   for (const auto& c : cases) {
     World w;
@@ -228,7 +226,7 @@ TEST(World, LiftCarsExcludeOwnAndOtherModels) {
   EXPECT_EQ(cars[0].id, 2u);
   EXPECT_FLOAT_EQ(cars[0].shown, 40.0f);
   EXPECT_TRUE(cars[0].moving);  // target 0, shown 40
-  w.StepLifts(0.1f);  // 40 below: 100 per second
+  w.StepLifts(0.1f);            // 40 below: 100 per second
   EXPECT_FLOAT_EQ(w.Lifts()[0].shown, 30.0f);
 }
 
@@ -277,9 +275,7 @@ TEST(World, LookPairs) {
       EXPECT_EQ(second[2], 22u);
       EXPECT_EQ(first[3], 0u);
     }
-    if (c.all) {
-      EXPECT_EQ(second[4], 24u);
-    }
+    if (c.all) { EXPECT_EQ(second[4], 24u); }
   }
   World w;
   net::u32 a[5], b[5];

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "tests/render/LogLines.h"
 #include "render/base/Model.h"
 #include "render/base/Texture.h"
+#include "tests/render/LogLines.h"
 #include "tests/support/FakeDevice.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -28,8 +28,7 @@ using fake::FakeDevice;
 using logcheck::LogCount;
 using Vertex = std::array<float, 8>;  // position, normal, texture coordinates
 
-const std::vector<Vertex> kTri = {
-    {0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0, 0, 1}};
+const std::vector<Vertex> kTri = {{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0, 0, 1}};
 
 struct PartSpec {
   std::string name;
@@ -77,8 +76,7 @@ class ModelFake : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::path(testing::TempDir()) /
-           ("vlm_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("vlm_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "textures");
     texDir_ = (dir_ / "textures").string();
@@ -165,15 +163,12 @@ TEST_F(ModelFake, FileLevelCases) {
     EXPECT_EQ(ok, c.result == kOk);
     const std::string want = c.result == kBad         ? "Bad model file: " + path
                              : c.result == kTruncated ? "Truncated model: " + path
-                                                      : "Model " + path + ": " + std::to_string(c.parts) +
-                                                            " parts, " + std::to_string(c.triangles) +
-                                                            " triangles";
+                                                      : "Model " + path + ": " + std::to_string(c.parts) + " parts, " +
+                                                            std::to_string(c.triangles) + " triangles";
     EXPECT_NE(logcheck::LastLog().find(want), std::string::npos) << logcheck::LastLog();
     EXPECT_EQ(m.parts.size(), c.parts);
     EXPECT_EQ(m.triangles, c.triangles);
-    if (c.result != kBad || c.parts > 0) {
-      EXPECT_FLOAT_EQ(m.max[2], 6.0f);
-    }
+    if (c.result != kBad || c.parts > 0) { EXPECT_FLOAT_EQ(m.max[2], 6.0f); }
     EXPECT_TRUE(dev.errors.empty()) << dev.errors.front();
   }
 }
@@ -191,7 +186,9 @@ TEST_F(ModelFake, PartsBecomeDeviceGeometry) {
   a.name = "";
   a.rgba = {0.9f, 0.5f, 0.2f, 0.75f};
   a.emissive = {0.1f, 0.2f, 0.3f};
-  a.vertices = {{1, 2, 3, 0, 0, 1, 0.25f, 0.5f}, {4, 5, 6, 0, 1, 0, 1, 1}, {7, 8, 9, 1, 0, 0, 0, 1},
+  a.vertices = {{1, 2, 3, 0, 0, 1, 0.25f, 0.5f},
+                {4, 5, 6, 0, 1, 0, 1, 1},
+                {7, 8, 9, 1, 0, 0, 0, 1},
                 {-1, -2, -3, 0, 0, -1, 0.5f, 0.5f}};
   a.indices = {0, 1, 2, 2, 3, 0};
   for (char version : {'1', '2'}) {
@@ -249,15 +246,13 @@ TEST_F(ModelFake, MaterialPairFollowsTheColour) {
     float a, b;
   };
   const Case cases[] = {
-      {{0.9f, 0.5f, 0.2f}, 1.0f, 0.28f},   // warm metal
-      {{0.41f, 0.41f, 0.15f}, 1.0f, 0.28f},
-      {{0.5f, 0.5f, 0.3f}, 0.1f, 0.6f},    // red minus blue only 0.2
-      {{0.4f, 0.2f, 0.1f}, 0.1f, 0.6f},    // red not above 0.4
-      {{0.5f, 0.6f, 0.4f}, 0.1f, 0.6f},    // green above red
-      {{0.1f, 0.2f, 0.3f}, 0.35f, 0.42f},  // dark blue
-      {{0.29f, 0.29f, 0.3f}, 0.35f, 0.42f},
-      {{0.3f, 0.3f, 0.3f}, 0.1f, 0.6f},    // sum not below 0.9
-      {{0.2f, 0.4f, 0.3f}, 0.1f, 0.6f},    // green above blue
+      {{0.9f, 0.5f, 0.2f}, 1.0f, 0.28f},                                       // warm metal
+      {{0.41f, 0.41f, 0.15f}, 1.0f, 0.28f}, {{0.5f, 0.5f, 0.3f}, 0.1f, 0.6f},  // red minus blue only 0.2
+      {{0.4f, 0.2f, 0.1f}, 0.1f, 0.6f},                                        // red not above 0.4
+      {{0.5f, 0.6f, 0.4f}, 0.1f, 0.6f},                                        // green above red
+      {{0.1f, 0.2f, 0.3f}, 0.35f, 0.42f},                                      // dark blue
+      {{0.29f, 0.29f, 0.3f}, 0.35f, 0.42f}, {{0.3f, 0.3f, 0.3f}, 0.1f, 0.6f},  // sum not below 0.9
+      {{0.2f, 0.4f, 0.3f}, 0.1f, 0.6f},                                        // green above blue
   };
   std::vector<PartSpec> parts;
   for (const Case& c : cases) {
@@ -288,10 +283,10 @@ TEST_F(ModelFake, NameConventions) {
       {"port_x", false, {3, 0, 0, 0.4f}, false, false, false},
       {"wing_starboard_tip", false, {0, 3, 0, 0.4f}, false, false, false},
       {"starboard_", false, {0, 3, 0, 0.4f}, false, false, false},
-      {"Portside", true, file, false, false, false},   // capital P: not a light
+      {"Portside", true, file, false, false, false},  // capital P: not a light
       {"Port_a", true, file, false, false, false},
-      {"port", true, file, false, false, false},       // no underscore
-      {"xport_y", true, file, false, false, false},    // port_ not at the start
+      {"port", true, file, false, false, false},     // no underscore
+      {"xport_y", true, file, false, false, false},  // port_ not at the start
       {"fSKIN_face", true, file, true, false, false},
       {"Fskin", true, file, true, false, false},
       {"fskin2", true, file, true, false, false},
@@ -332,9 +327,7 @@ TEST_F(ModelFake, NameConventions) {
     EXPECT_EQ(s.skin, c.skin);
     EXPECT_EQ(s.door, c.door);
     EXPECT_EQ(s.deck, c.deck);
-    if (s.tex) {
-      EXPECT_EQ(dev.TextureOf(s.tex)->desc.format, rhi::kFmtSRGBA8);
-    }
+    if (s.tex) { EXPECT_EQ(dev.TextureOf(s.tex)->desc.format, rhi::kFmtSRGBA8); }
   }
 }
 
@@ -414,8 +407,8 @@ TEST_F(ModelFake, ReadsFromMemoryAsFromAFile) {
   p.name = "hull";
   const std::string bytes = Vlm('2', {p, p});
   render::Model m;
-  ASSERT_TRUE(render::ReadModel(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                                "mem.vlm", texDir_, m));
+  ASSERT_TRUE(
+      render::ReadModel(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "mem.vlm", texDir_, m));
   EXPECT_EQ(m.parts.size(), 2u);
   EXPECT_NE(logcheck::LastLog().find("Model mem.vlm: 2 parts, 2 triangles"), std::string::npos);
   render::Model none;

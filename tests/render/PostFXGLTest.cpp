@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "tests/render/LogLines.h"
 #include "render/base/PostFX.h"
 #include "render/base/Shader.h"
 #include "rhi/Device.h"
+#include "tests/render/LogLines.h"
 #include "tests/support/GLContext.h"
 
 namespace {
@@ -119,8 +119,8 @@ class PostFXGL : public testing::Test {
 TEST_F(PostFXGL, EveryProgramBuilds) {
   render::PostFX fx;
   ASSERT_TRUE(fx.Init());
-  for (std::uint32_t p : {fx.brightProg, fx.blurProg, fx.tonemapProg, fx.ssaoProg, fx.ssaoBlurProg,
-                          fx.shaftMaskProg, fx.shaftBlurProg})
+  for (std::uint32_t p :
+       {fx.brightProg, fx.blurProg, fx.tonemapProg, fx.ssaoProg, fx.ssaoBlurProg, fx.shaftMaskProg, fx.shaftBlurProg})
     EXPECT_NE(p, 0u);
   EXPECT_NE(fx.whiteTex, 0u);
   EXPECT_NE(fx.blackTex, 0u);
@@ -153,8 +153,8 @@ TEST_F(PostFXGL, ToneMappingWithoutBloomFollowsTheCurve) {
       const float u = (x + 0.5f) / kW, v = (y + 0.5f) / kH;
       const Rgb want = ToneMapped(c.colour, c.exposure, c.brightnessUsed, u, v);
       const std::uint8_t* q = &px[(static_cast<std::size_t>(y) * kW + x) * 4];
-      SCOPED_TRACE(testing::Message() << "colour " << c.colour.r << "," << c.colour.g << ","
-                                      << c.colour.b << " pixel " << x);
+      SCOPED_TRACE(testing::Message() << "colour " << c.colour.r << "," << c.colour.g << "," << c.colour.b << " pixel "
+                                      << x);
       EXPECT_NEAR(q[0], want.r * 255.0f, 2.0f);
       EXPECT_NEAR(q[1], want.g * 255.0f, 2.0f);
       EXPECT_NEAR(q[2], want.b * 255.0f, 2.0f);
@@ -169,11 +169,8 @@ TEST_F(PostFXGL, BloomBrightPassThresholdIsFixedInClassicLook) {
     float bloom;  // expected bloom value of a flat 0.8 scene
   };
   const Case cases[] = {
-      {true, 5.0f, 0.8f - 0.52f},
-      {true, 0.0f, 0.8f - 0.52f},
-      {false, 5.0f, 0.0f},
-      {false, 0.52f, 0.8f - 0.52f},
-      {false, 0.6f, 0.8f - 0.6f},
+      {true, 5.0f, 0.8f - 0.52f},   {true, 0.0f, 0.8f - 0.52f}, {false, 5.0f, 0.0f},
+      {false, 0.52f, 0.8f - 0.52f}, {false, 0.6f, 0.8f - 0.6f},
   };
   for (const Case& c : cases) {
     render::PostFX fx;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "tests/render/LogLines.h"
 #include "render/base/PostFX.h"
+#include "tests/render/LogLines.h"
 #include "tests/support/FakeDevice.h"
 
 namespace {
@@ -121,7 +121,7 @@ TEST_F(PostFXFake, BuildsTargetsOfTheRightKindAndSize) {
   struct Case {
     int w, h, hw, hh;
   };
-  const Case cases[] = {{1, 1, 1, 1},       {2, 2, 1, 1},     {3, 5, 1, 2},
+  const Case cases[] = {{1, 1, 1, 1},          {2, 2, 1, 1},         {3, 5, 1, 2},
                         {1280, 720, 640, 360}, {801, 601, 400, 300}, {1, 900, 1, 450}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -179,9 +179,9 @@ TEST_F(PostFXFake, RebuildsOnlyWhenSizeOrSamplesChange) {
     bool rebuild;
     int samples;
   };
-  const Step steps[] = {{800, 600, 8, true, 8},   {800, 600, 8, false, 8}, {801, 600, 8, true, 8},
-                        {801, 600, 16, true, 8},  {801, 600, 16, false, 8}, {801, 601, 2, true, 2},
-                        {801, 601, 0, true, 0},   {801, 601, 0, false, 0}};
+  const Step steps[] = {{800, 600, 8, true, 8},  {800, 600, 8, false, 8},  {801, 600, 8, true, 8},
+                        {801, 600, 16, true, 8}, {801, 600, 16, false, 8}, {801, 601, 2, true, 2},
+                        {801, 601, 0, true, 0},  {801, 601, 0, false, 0}};
   for (const Step& s : steps) {
     fx.msaa = s.msaa;
     const int before = dev.Count("CreateTarget");
@@ -219,12 +219,17 @@ TEST_F(PostFXFake, ChainSwitchesItselfOffForTheRun) {
     std::vector<std::string> logs;
   };
   const Case cases[] = {
-      {"no scene target at all", 4, [](const rhi::TargetDesc& d) { return !d.colorRb; },
+      {"no scene target at all",
+       4,
+       [](const rhi::TargetDesc& d) { return !d.colorRb; },
        {"PostFX: multisampled framebuffer incomplete (4 samples)",
         "PostFX: multisampled framebuffer incomplete (0 samples)"}},
-      {"no scene target, msaa already off", 0, [](const rhi::TargetDesc& d) { return !d.colorRb; },
+      {"no scene target, msaa already off",
+       0,
+       [](const rhi::TargetDesc& d) { return !d.colorRb; },
        {"PostFX: multisampled framebuffer incomplete (0 samples)"}},
-      {"no float colour target", 4,
+      {"no float colour target",
+       4,
        [](const rhi::TargetDesc& d) { return d.colorTex == 0; },
        {"PostFX: HDR target not supported - effects off"}},
   };
@@ -316,8 +321,7 @@ TEST_F(PostFXFake, EndRunsThePassesTheFrameAllows) {
     FakeDevice dev;
     fake::Install install(&dev);
     if (*c.failing) dev.failPrograms.insert(c.failing);
-    if (!c.depthCopy)
-      dev.completeIf = [](const rhi::TargetDesc& d) { return d.depthTex == 0; };
+    if (!c.depthCopy) dev.completeIf = [](const rhi::TargetDesc& d) { return d.depthTex == 0; };
     render::PostFX fx;
     ASSERT_TRUE(fx.Init());
     fx.classic = c.classic;
@@ -370,8 +374,8 @@ TEST_F(PostFXFake, EndRunsThePassesTheFrameAllows) {
     std::vector<std::string> wantResolves = {"ResolveTarget(" + std::to_string(fx.sceneTarget) + "," +
                                              std::to_string(fx.hdrTarget) + ",200,100,1,0)"};
     if (c.ao || c.shaft)
-      wantResolves.push_back("ResolveTarget(" + std::to_string(fx.sceneTarget) + "," +
-                             std::to_string(fx.depthTarget) + ",200,100,0,1)");
+      wantResolves.push_back("ResolveTarget(" + std::to_string(fx.sceneTarget) + "," + std::to_string(fx.depthTarget) +
+                             ",200,100,0,1)");
     EXPECT_EQ(resolves, wantResolves);
 
     // The tone mapping's inputs.

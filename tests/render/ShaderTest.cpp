@@ -84,8 +84,7 @@ void main() {
 )";
 
 TEST_F(ShaderGL, WholeAtmosChunkCompilesAndUniformsResolve) {
-  const std::uint32_t p =
-      render::MakeProgram(render::kFullscreenVS, render::WithAtmos(kAllAtmosFS).c_str(), "atmos");
+  const std::uint32_t p = render::MakeProgram(render::kFullscreenVS, render::WithAtmos(kAllAtmosFS).c_str(), "atmos");
   ASSERT_NE(p, 0u);
   for (const char* u : {"uSunDir", "uLightDir", "uEye", "uFogDen", "uNLamp", "uUseShadow", "uLight0"})
     EXPECT_GE(render::U(p, u), 0) << u;
@@ -105,7 +104,9 @@ TEST_F(ShaderGL, FullscreenTriangleCoversViewportWithUvZeroToOne) {
   const std::uint32_t target = MakeTarget(kW, kH);
   const std::vector<std::uint8_t> px = Run(p, target, kW, kH);
 
-  struct Case { int x, y; };
+  struct Case {
+    int x, y;
+  };
   const Case cases[] = {{16, 16}, {0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}, {5, 27}};
   for (const Case& c : cases) {
     const std::uint8_t* q = &px[(static_cast<std::size_t>(c.y) * kW + c.x) * 4];
@@ -141,8 +142,7 @@ std::uint32_t DepthTexture(float depth) {
 }
 
 TEST_F(ShaderGL, ShadowLookupPicksCascadeByNearCoordinate) {
-  const std::uint32_t p =
-      render::MakeProgram(render::kFullscreenVS, render::WithAtmos(kShadowFS).c_str(), "shadow");
+  const std::uint32_t p = render::MakeProgram(render::kFullscreenVS, render::WithAtmos(kShadowFS).c_str(), "shadow");
   ASSERT_NE(p, 0u);
   // Near cascade lit everywhere (stored depth 1), far cascade shadowed everywhere (depth 0).
   const std::uint32_t lit = DepthTexture(1.0f), dark = DepthTexture(0.0f);
@@ -155,18 +155,16 @@ TEST_F(ShaderGL, ShadowLookupPicksCascadeByNearCoordinate) {
   const float half[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
   struct Case {
     int useShadow;
-    float x;        // point x; near-cascade coordinate is x * 0.5 + 0.5
+    float x;  // point x; near-cascade coordinate is x * 0.5 + 0.5
     float expected;
   };
   const Case cases[] = {
       {0, -0.94f, 1.0f},  // shadows off: lit whatever the maps hold
-      {0, 0.0f, 1.0f},
-      {0, 5.0f, 1.0f},
-      {1, -0.94f, 0.0f},  // coordinate 0.03: outside the near cascade's margin, far cascade
-      {1, 0.94f, 0.0f},   // coordinate 0.97
-      {1, -0.90f, 1.0f},  // coordinate 0.05: near cascade
-      {1, 0.0f, 1.0f},
-      {1, 5.0f, 1.0f},    // outside both cascades
+      {0, 0.0f, 1.0f},   {0, 5.0f, 1.0f},
+      {1, -0.94f, 0.0f},                   // coordinate 0.03: outside the near cascade's margin, far cascade
+      {1, 0.94f, 0.0f},                    // coordinate 0.97
+      {1, -0.90f, 1.0f},                   // coordinate 0.05: near cascade
+      {1, 0.0f, 1.0f},   {1, 5.0f, 1.0f},  // outside both cascades
   };
   rhi::g->UseProgram(p);
   rhi::g->SetInt(render::U(p, "uShadow0"), 0);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "tests/render/LogLines.h"
 #include "render/base/Texture.h"
 #include "rhi/Device.h"
+#include "tests/render/LogLines.h"
 #include "tests/support/FakeDevice.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -29,8 +29,7 @@ class TextureFake : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::path(testing::TempDir()) /
-           ("tex_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("tex_" + std::to_string(getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -38,8 +37,7 @@ class TextureFake : public testing::Test {
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  std::string WritePng(const std::string& name, int w, int h, int comp,
-                       const std::vector<std::uint8_t>& px) const {
+  std::string WritePng(const std::string& name, int w, int h, int comp, const std::vector<std::uint8_t>& px) const {
     const std::string p = Path(name);
     EXPECT_NE(stbi_write_png(p.c_str(), w, h, comp, px.data(), w * comp), 0);
     return p;
@@ -56,14 +54,12 @@ TEST_F(TextureFake, OnlyPureMagentaBecomesTransparent) {
     std::uint8_t out[4];
   };
   const Px cases[] = {
-      {{255, 0, 255, 255}, {255, 0, 255, 0}},      // pure magenta
-      {{255, 0, 254, 255}, {255, 0, 254, 255}},    // nearly: stays opaque
-      {{254, 0, 255, 255}, {254, 0, 255, 255}},
-      {{255, 1, 255, 255}, {255, 1, 255, 255}},
-      {{255, 0, 255, 128}, {255, 0, 255, 0}},      // half-transparent magenta
-      {{10, 20, 30, 40}, {10, 20, 30, 40}},        // other alpha kept
-      {{0, 0, 0, 255}, {0, 0, 0, 255}},
-      {{255, 255, 255, 0}, {255, 255, 255, 0}},
+      {{255, 0, 255, 255}, {255, 0, 255, 0}},    // pure magenta
+      {{255, 0, 254, 255}, {255, 0, 254, 255}},  // nearly: stays opaque
+      {{254, 0, 255, 255}, {254, 0, 255, 255}}, {{255, 1, 255, 255}, {255, 1, 255, 255}},
+      {{255, 0, 255, 128}, {255, 0, 255, 0}},  // half-transparent magenta
+      {{10, 20, 30, 40}, {10, 20, 30, 40}},    // other alpha kept
+      {{0, 0, 0, 255}, {0, 0, 0, 255}},         {{255, 255, 255, 0}, {255, 255, 255, 0}},
   };
   std::vector<std::uint8_t> in, want;
   for (const Px& c : cases) {

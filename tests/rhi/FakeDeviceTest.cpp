@@ -162,11 +162,13 @@ TEST(FakeDevice, TracksStateAtEachDrawAndNotesMisuse) {
     const char* what;
     void (*run)(fake::FakeDevice&, std::uint32_t buf, std::uint32_t geo);
   } cases[] = {
-      {"sub-data past the end", [](fake::FakeDevice& d, std::uint32_t b, std::uint32_t) {
+      {"sub-data past the end",
+       [](fake::FakeDevice& d, std::uint32_t b, std::uint32_t) {
          const std::uint8_t x[8] = {};
          d.BufferSubData(b, 8, 8, x);
        }},
-      {"destroyed buffer", [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
+      {"destroyed buffer",
+       [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
          std::uint32_t b = d.CreateBuffer(4, nullptr, rhi::Usage::Static);
          d.DestroyBuffer(b);
          d.BufferData(b, 4, nullptr, rhi::Usage::Static);
@@ -174,7 +176,8 @@ TEST(FakeDevice, TracksStateAtEachDrawAndNotesMisuse) {
       {"unknown geometry", [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) { d.BindGeometry(77); }},
       {"slot outside the geometry",
        [](fake::FakeDevice& d, std::uint32_t b, std::uint32_t g) { d.GeometryBuffer(g, 1, b, 0); }},
-      {"draw without a program", [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
+      {"draw without a program",
+       [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
          d.UseProgram(0);
          d.Draw(rhi::Topology::Triangles, 0, 3);
        }},
@@ -185,7 +188,8 @@ TEST(FakeDevice, TracksStateAtEachDrawAndNotesMisuse) {
          d.DrawIndexed(rhi::Topology::Triangles, 3, 0);
        }},
       {"texture unit 32", [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) { d.BindTexture(32, 0); }},
-      {"uniform without a program", [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
+      {"uniform without a program",
+       [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
          d.UseProgram(0);
          d.SetInt(0, 1);
        }},

@@ -28,8 +28,7 @@ class GLDeviceTest : public testing::Test {
     real = dev->GetCaps();
     rhi::g_aniso = -1;
     rhi::g_noMips = false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
   }
   void TearDown() override {
     rhi::OverrideCaps(real);
@@ -76,8 +75,8 @@ TEST_F(GLDeviceTest, MinificationFilterFollowsMipAndLinearFlags) {
     d.minLinear = c.minLinear;
     d.magLinear = c.minLinear ? 0 : 1;  // independent of the min flag
     std::uint32_t t = dev->CreateTexture(d);
-    SCOPED_TRACE(testing::Message() << "mip " << int(c.mip) << " minLinear " << int(c.minLinear)
-                                    << " noMips " << c.noMips);
+    SCOPED_TRACE(testing::Message() << "mip " << int(c.mip) << " minLinear " << int(c.minLinear) << " noMips "
+                                    << c.noMips);
     EXPECT_EQ(TexParam(t, GL_TEXTURE_MIN_FILTER), c.want);
     EXPECT_EQ(TexParam(t, GL_TEXTURE_MAG_FILTER), d.magLinear ? GL_LINEAR : GL_NEAREST);
     dev->DestroyTexture(t);
@@ -108,9 +107,7 @@ TEST_F(GLDeviceTest, WrapBorderAndCompareModes) {
     EXPECT_EQ(TexParam(t, GL_TEXTURE_WRAP_S), c.wantWrap);
     EXPECT_EQ(TexParam(t, GL_TEXTURE_WRAP_T), c.wantWrap);
     EXPECT_EQ(TexParam(t, GL_TEXTURE_COMPARE_MODE), c.wantCompare);
-    if (c.compare) {
-      EXPECT_EQ(TexParam(t, GL_TEXTURE_COMPARE_FUNC), GL_LEQUAL);
-    }
+    if (c.compare) { EXPECT_EQ(TexParam(t, GL_TEXTURE_COMPARE_FUNC), GL_LEQUAL); }
     float got[4] = {};
     WithTexture(t, [&] { glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, got); });
     float want0 = c.wantWrap == GL_CLAMP_TO_BORDER ? 0.25f : 0.0f;
@@ -128,15 +125,13 @@ TEST_F(GLDeviceTest, AnisotropyIsForcedOnMipmappedTexturesAndClampedToTheDevice)
     float own;
     float want;  // 1 = nothing set
   } cases[] = {
-      {8, 16, 2, 0, 8},   // forced, clamped to the device
-      {8, 16, 0, 0, 1},   // no mipmaps: not forced
-      {8, 16, 0, 4, 1},   // forcing ignores the texture's own value
-      {8, 4, 1, 0, 4},
-      {8, 0, 2, 6, 1},    // forcing off
-      {8, -1, 0, 4, 4},   // not forcing: the texture's own value
-      {8, -1, 2, 12, 8},  // ... clamped
-      {8, -1, 2, 0, 1},
-      {0, -1, 0, 4, 1},   // device without anisotropy: never set
+      {8, 16, 2, 0, 8},                     // forced, clamped to the device
+      {8, 16, 0, 0, 1},                     // no mipmaps: not forced
+      {8, 16, 0, 4, 1},                     // forcing ignores the texture's own value
+      {8, 4, 1, 0, 4},   {8, 0, 2, 6, 1},   // forcing off
+      {8, -1, 0, 4, 4},                     // not forcing: the texture's own value
+      {8, -1, 2, 12, 8},                    // ... clamped
+      {8, -1, 2, 0, 1},  {0, -1, 0, 4, 1},  // device without anisotropy: never set
       {0, 16, 2, 0, 1},
   };
   for (const Case& c : cases) {
@@ -147,8 +142,8 @@ TEST_F(GLDeviceTest, AnisotropyIsForcedOnMipmappedTexturesAndClampedToTheDevice)
     d.mip = c.mip;
     d.aniso = c.own;
     std::uint32_t t = dev->CreateTexture(d);
-    SCOPED_TRACE(testing::Message() << "max " << c.deviceMax << " g_aniso " << c.forced << " mip "
-                                    << int(c.mip) << " own " << c.own);
+    SCOPED_TRACE(testing::Message() << "max " << c.deviceMax << " g_aniso " << c.forced << " mip " << int(c.mip)
+                                    << " own " << c.own);
     EXPECT_FLOAT_EQ(TexParamF(t, 0x84FE), c.want);
     dev->DestroyTexture(t);
   }
@@ -355,8 +350,7 @@ TEST_F(GLDeviceTest, BufferUploadsLeaveVertexBindingsAlone) {
   // The sub-range landed where asked.
   float back[8] = {};
   gl::glBindBuffer(GL_COPY_READ_BUFFER, other);
-  auto getSub = reinterpret_cast<PFNGLGETBUFFERSUBDATAPROC>(
-      SDL_GL_GetProcAddress("glGetBufferSubData"));
+  auto getSub = reinterpret_cast<PFNGLGETBUFFERSUBDATAPROC>(SDL_GL_GetProcAddress("glGetBufferSubData"));
   ASSERT_NE(getSub, nullptr);
   getSub(GL_COPY_READ_BUFFER, 0, sizeof back, back);
   const float want[8] = {1, 1, 2, 4, 5, 6, 7, 8};

@@ -49,8 +49,7 @@ class GLDrawTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(testgl::OpenDevice()) << testgl::Error();
     dev = rhi::g;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     rhi::TexDesc d;
     d.width = kW;
     d.height = kH;
@@ -91,10 +90,8 @@ void Helper() { gl_Position = vec4(aPos, 0.0, 1.0); }
     std::vector<std::string> notLogged;
   } cases[] = {
       {"good", kVS, kFS, true, {}, {"Shader error in good", "Link error in good"}},
-      {"badvs", badSyntax, kFS, false,
-       {"Shader error in badvs (vertex): ", "Link error in badvs: "}, {"(fragment)"}},
-      {"badfs", kVS, badSyntax, false,
-       {"Shader error in badfs (fragment): ", "Link error in badfs: "}, {"(vertex)"}},
+      {"badvs", badSyntax, kFS, false, {"Shader error in badvs (vertex): ", "Link error in badvs: "}, {"(fragment)"}},
+      {"badfs", kVS, badSyntax, false, {"Shader error in badfs (fragment): ", "Link error in badfs: "}, {"(vertex)"}},
       {"nolink", noMain, kFS, false, {"Link error in nolink: "}, {"Shader error"}},
       {"nullsrc", nullptr, kFS, false, {"Shader error in nullsrc (vertex)"}, {}},
   };
@@ -152,12 +149,8 @@ void main() {
     const char* name;
     std::vector<float> want;
   } cases[] = {
-      {"uF", {2.5f}},
-      {"uV2", {3, 4}},
-      {"uV3[0]", {1, 2, 3}},
-      {"uV3[1]", {4, 5, 6}},
-      {"uV4", {9, 8, 7, 6}},
-      {"uM", std::vector<float>(m, m + 16)},
+      {"uF", {2.5f}},        {"uV2", {3, 4}},       {"uV3[0]", {1, 2, 3}},
+      {"uV3[1]", {4, 5, 6}}, {"uV4", {9, 8, 7, 6}}, {"uM", std::vector<float>(m, m + 16)},
   };
   for (const Case& c : cases) {
     float got[16] = {};
@@ -207,10 +200,9 @@ TEST_F(GLDrawTest, ClearAndDrawAKnownTriangleReadsBackPixelExact) {
   } cases[] = {
       {"Draw", [](rhi::Device* d) { d->Draw(rhi::Topology::Triangles, 0, 3); }, false},
       {"DrawIndexed", [](rhi::Device* d) { d->DrawIndexed(rhi::Topology::Triangles, 3, 0); }, false},
-      {"DrawIndexedInstanced",
-       [](rhi::Device* d) { d->DrawIndexedInstanced(rhi::Topology::Triangles, 3, 0, 2); }, true},
-      {"unknown topology draws triangles",
-       [](rhi::Device* d) { d->Draw(static_cast<rhi::Topology>(7), 0, 3); }, false},
+      {"DrawIndexedInstanced", [](rhi::Device* d) { d->DrawIndexedInstanced(rhi::Topology::Triangles, 3, 0, 2); },
+       true},
+      {"unknown topology draws triangles", [](rhi::Device* d) { d->Draw(static_cast<rhi::Topology>(7), 0, 3); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,8 +237,8 @@ TEST_F(GLDrawTest, ReadPixelsRectangleBottomRowFirstAndBindingsRestored) {
   std::vector<Pixel> src(kW * kH);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
-      src[static_cast<std::size_t>(y * kW + x)] = {static_cast<std::uint8_t>(x * 10),
-                                                   static_cast<std::uint8_t>(y * 10), 7, 255};
+      src[static_cast<std::size_t>(y * kW + x)] = {static_cast<std::uint8_t>(x * 10), static_cast<std::uint8_t>(y * 10),
+                                                   7, 255};
   dev->UpdateTexture(colorTex, 0, kW, kH, src.data(), 4);
 
   rhi::TexDesc d;
@@ -323,12 +315,9 @@ TEST_F(GLDrawTest, StateSwitches) {
       {"DepthTest", [](rhi::Device* d, bool on) { d->DepthTest(on); }, GL_DEPTH_TEST},
       {"BlendEnable", [](rhi::Device* d, bool on) { d->BlendEnable(on); }, GL_BLEND},
       {"CullBack", [](rhi::Device* d, bool on) { d->CullBack(on); }, GL_CULL_FACE},
-      {"AlphaToCoverage", [](rhi::Device* d, bool on) { d->AlphaToCoverage(on); },
-       GL_SAMPLE_ALPHA_TO_COVERAGE},
-      {"ProgramPointSize", [](rhi::Device* d, bool on) { d->ProgramPointSize(on); },
-       GL_PROGRAM_POINT_SIZE},
-      {"PolygonOffset", [](rhi::Device* d, bool on) { d->PolygonOffset(on, 2.0f, 3.0f); },
-       GL_POLYGON_OFFSET_FILL},
+      {"AlphaToCoverage", [](rhi::Device* d, bool on) { d->AlphaToCoverage(on); }, GL_SAMPLE_ALPHA_TO_COVERAGE},
+      {"ProgramPointSize", [](rhi::Device* d, bool on) { d->ProgramPointSize(on); }, GL_PROGRAM_POINT_SIZE},
+      {"PolygonOffset", [](rhi::Device* d, bool on) { d->PolygonOffset(on, 2.0f, 3.0f); }, GL_POLYGON_OFFSET_FILL},
   };
   for (const Case& c : cases) {
     c.set(dev, true);

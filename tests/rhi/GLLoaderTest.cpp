@@ -147,32 +147,32 @@ TEST_F(GLCallCountTest, OnlyChangedSlotsAreRespecifiedOnBind) {
 
   struct Case {
     const char* what;
-    void (*change)(rhi::Device*, std::uint32_t geo, std::uint32_t vb, std::uint32_t vb2,
-                   std::uint32_t inst, std::uint32_t ib, std::uint32_t ib2);
+    void (*change)(rhi::Device*, std::uint32_t geo, std::uint32_t vb, std::uint32_t vb2, std::uint32_t inst,
+                   std::uint32_t ib, std::uint32_t ib2);
     Counts want;
   } cases[] = {
-      {"nothing", [](rhi::Device*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                     std::uint32_t, std::uint32_t) {},
+      {"nothing",
+       [](rhi::Device*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
        {1, 0, 0, 0, 0}},
       {"same buffers and offsets again",
-       [](rhi::Device* d, std::uint32_t g, std::uint32_t vb, std::uint32_t, std::uint32_t inst,
-          std::uint32_t ib, std::uint32_t) {
+       [](rhi::Device* d, std::uint32_t g, std::uint32_t vb, std::uint32_t, std::uint32_t inst, std::uint32_t ib,
+          std::uint32_t) {
          d->GeometryBuffer(g, 0, vb, 0);
          d->GeometryBuffer(g, 1, inst, 0);
          d->GeometryIndex(g, ib);
        },
        {1, 0, 0, 0, 0}},
       {"instance slot offset",
-       [](rhi::Device* d, std::uint32_t g, std::uint32_t, std::uint32_t, std::uint32_t inst,
-          std::uint32_t, std::uint32_t) { d->GeometryBuffer(g, 1, inst, 16); },
+       [](rhi::Device* d, std::uint32_t g, std::uint32_t, std::uint32_t, std::uint32_t inst, std::uint32_t,
+          std::uint32_t) { d->GeometryBuffer(g, 1, inst, 16); },
        {1, 1, 1, 1, 1}},
       {"vertex slot buffer",
-       [](rhi::Device* d, std::uint32_t g, std::uint32_t, std::uint32_t vb2, std::uint32_t,
-          std::uint32_t, std::uint32_t) { d->GeometryBuffer(g, 0, vb2, 0); },
+       [](rhi::Device* d, std::uint32_t g, std::uint32_t, std::uint32_t vb2, std::uint32_t, std::uint32_t,
+          std::uint32_t) { d->GeometryBuffer(g, 0, vb2, 0); },
        {1, 1, 2, 2, 2}},
       {"index buffer",
-       [](rhi::Device* d, std::uint32_t g, std::uint32_t, std::uint32_t, std::uint32_t,
-          std::uint32_t, std::uint32_t ib2) { d->GeometryIndex(g, ib2); },
+       [](rhi::Device* d, std::uint32_t g, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+          std::uint32_t ib2) { d->GeometryIndex(g, ib2); },
        {1, 1, 0, 0, 0}},
   };
   for (const Case& c : cases) {

@@ -61,9 +61,7 @@ class LogMark {
     bool seen = false;
     for (const std::string& l : core::LogTail(200)) {
       if (seen) out.push_back(l);
-      if (l.size() >= marker_.size() &&
-          l.compare(l.size() - marker_.size(), marker_.size(), marker_) == 0)
-        seen = true;
+      if (l.size() >= marker_.size() && l.compare(l.size() - marker_.size(), marker_.size(), marker_) == 0) seen = true;
     }
     return out;
   }

@@ -95,9 +95,7 @@ static const typename M::mapped_type* Lookup(const M& m, std::uint32_t h) {
 }
 
 const FakeDevice::Buffer* FakeDevice::BufferOf(std::uint32_t h) const { return Lookup(buffers, h); }
-const FakeDevice::Geometry* FakeDevice::GeometryOf(std::uint32_t h) const {
-  return Lookup(geometries, h);
-}
+const FakeDevice::Geometry* FakeDevice::GeometryOf(std::uint32_t h) const { return Lookup(geometries, h); }
 const FakeDevice::Texture* FakeDevice::TextureOf(std::uint32_t h) const { return Lookup(textures, h); }
 const FakeDevice::Target* FakeDevice::TargetOf(std::uint32_t h) const { return Lookup(targets, h); }
 const FakeDevice::Program* FakeDevice::ProgramOf(std::uint32_t h) const { return Lookup(programs, h); }
@@ -170,8 +168,10 @@ void FakeDevice::RecordDraw(const Call& call) {
   const Geometry* geo = nullptr;
   if (state.geometry != 0) {
     auto it = geometries.find(state.geometry);
-    if (it == geometries.end() || !it->second.alive) Error(call.op + ": geometry destroyed");
-    else geo = &it->second;
+    if (it == geometries.end() || !it->second.alive)
+      Error(call.op + ": geometry destroyed");
+    else
+      geo = &it->second;
   }
   if (call.op != "Draw" && (!geo || geo->index == 0)) Error(call.op + ": no index buffer");
   auto t = targets.find(state.target);
@@ -209,8 +209,7 @@ std::uint32_t FakeDevice::CreateBuffer(std::uint64_t size, const void* data, rhi
   return h;
 }
 
-void FakeDevice::BufferData(std::uint32_t buffer, std::uint64_t size, const void* data,
-                            rhi::Usage usage) {
+void FakeDevice::BufferData(std::uint32_t buffer, std::uint64_t size, const void* data, rhi::Usage usage) {
   Record("BufferData", {double(buffer), double(size), P(data), E(usage)});
   Buffer* b = LiveBuffer(buffer, "BufferData");
   if (!b) return;
@@ -219,14 +218,13 @@ void FakeDevice::BufferData(std::uint32_t buffer, std::uint64_t size, const void
   if (data && size) std::memcpy(b->data.data(), data, static_cast<std::size_t>(size));
 }
 
-void FakeDevice::BufferSubData(std::uint32_t buffer, std::uint64_t offset, std::uint64_t size,
-                               const void* data) {
+void FakeDevice::BufferSubData(std::uint32_t buffer, std::uint64_t offset, std::uint64_t size, const void* data) {
   Record("BufferSubData", {double(buffer), double(offset), double(size), P(data)});
   Buffer* b = LiveBuffer(buffer, "BufferSubData");
   if (!b) return;
   if (offset > b->data.size() || size > b->data.size() - offset) {
-    Error("BufferSubData: range " + std::to_string(offset) + "+" + std::to_string(size) +
-          " outside the buffer's " + std::to_string(b->data.size()) + " bytes");
+    Error("BufferSubData: range " + std::to_string(offset) + "+" + std::to_string(size) + " outside the buffer's " +
+          std::to_string(b->data.size()) + " bytes");
     return;
   }
   if (!data) {
@@ -242,8 +240,8 @@ void FakeDevice::DestroyBuffer(std::uint32_t buffer) {
   if (Buffer* b = LiveBuffer(buffer, "DestroyBuffer")) b->alive = false;
 }
 
-std::uint32_t FakeDevice::CreateGeometry(const rhi::Attrib* attribs, int attribCount,
-                                         const rhi::Slot* slots, int slotCount) {
+std::uint32_t FakeDevice::CreateGeometry(const rhi::Attrib* attribs, int attribCount, const rhi::Slot* slots,
+                                         int slotCount) {
   std::uint32_t h = nextGeometry_++;
   Geometry& g = geometries[h];
   if (attribs && attribCount > 0) g.attribs.assign(attribs, attribs + attribCount);
@@ -256,8 +254,7 @@ std::uint32_t FakeDevice::CreateGeometry(const rhi::Attrib* attribs, int attribC
   return h;
 }
 
-void FakeDevice::GeometryBuffer(std::uint32_t geometry, int slot, std::uint32_t buffer,
-                                std::uint32_t offset) {
+void FakeDevice::GeometryBuffer(std::uint32_t geometry, int slot, std::uint32_t buffer, std::uint32_t offset) {
   Record("GeometryBuffer", {double(geometry), double(slot), double(buffer), double(offset)});
   auto it = geometries.find(geometry);
   if (it == geometries.end() || !it->second.alive) {
@@ -301,17 +298,15 @@ std::uint32_t FakeDevice::CreateTexture(const rhi::TexDesc& d) {
   t.desc = d;
   t.desc.pixels = nullptr;
   t.levels[0] = Tight(d.pixels, d.width, d.height, BytesPerPixel(d.format), d.align);
-  Record("CreateTexture", {double(d.width), double(d.height), double(d.format), double(d.minLinear),
-                           double(d.magLinear), double(d.mip), double(d.wrap), double(d.aniso),
-                           double(d.compare), P(d.pixels), double(d.align)})
+  Record("CreateTexture",
+         {double(d.width), double(d.height), double(d.format), double(d.minLinear), double(d.magLinear), double(d.mip),
+          double(d.wrap), double(d.aniso), double(d.compare), P(d.pixels), double(d.align)})
       .result = h;
   return h;
 }
 
-void FakeDevice::UpdateTexture(std::uint32_t texture, int level, int width, int height,
-                               const void* pixels, int align) {
-  Record("UpdateTexture",
-         {double(texture), double(level), double(width), double(height), P(pixels), double(align)});
+void FakeDevice::UpdateTexture(std::uint32_t texture, int level, int width, int height, const void* pixels, int align) {
+  Record("UpdateTexture", {double(texture), double(level), double(width), double(height), P(pixels), double(align)});
   Texture* t = LiveTexture(texture, "UpdateTexture");
   if (!t) return;
   t->levels[level] = Tight(pixels, width, height, BytesPerPixel(t->desc.format), align);
@@ -346,9 +341,9 @@ std::uint32_t FakeDevice::CreateTarget(const rhi::TargetDesc& d) {
   t.complete = completeIf ? completeIf(d) : true;
   if (d.colorTex) LiveTexture(d.colorTex, "CreateTarget");
   if (d.depthTex) LiveTexture(d.depthTex, "CreateTarget");
-  Record("CreateTarget", {double(d.colorTex), double(d.depthTex), double(d.colorRb),
-                          double(d.depthRb), double(d.colorFormat), double(d.depthFormat),
-                          double(d.width), double(d.height), double(d.samples)})
+  Record("CreateTarget",
+         {double(d.colorTex), double(d.depthTex), double(d.colorRb), double(d.depthRb), double(d.colorFormat),
+          double(d.depthFormat), double(d.width), double(d.height), double(d.samples)})
       .result = h;
   return h;
 }
@@ -376,8 +371,7 @@ void FakeDevice::BindTarget(std::uint32_t target) {
   Record("BindTarget", {double(target)});
   if (target != 0) {
     auto it = targets.find(target);
-    if (it == targets.end() || !it->second.alive)
-      Error("BindTarget: unknown target " + std::to_string(target));
+    if (it == targets.end() || !it->second.alive) Error("BindTarget: unknown target " + std::to_string(target));
   }
   state.target = target;
 }
@@ -387,10 +381,8 @@ std::uint32_t FakeDevice::CurrentTarget() {
   return state.target;
 }
 
-void FakeDevice::ResolveTarget(std::uint32_t src, std::uint32_t dst, int width, int height,
-                               bool color, bool depth) {
-  Record("ResolveTarget",
-         {double(src), double(dst), double(width), double(height), B(color), B(depth)});
+void FakeDevice::ResolveTarget(std::uint32_t src, std::uint32_t dst, int width, int height, bool color, bool depth) {
+  Record("ResolveTarget", {double(src), double(dst), double(width), double(height), B(color), B(depth)});
 }
 
 void FakeDevice::ReadPixels(std::uint32_t target, int x, int y, int width, int height, void* out) {
@@ -419,8 +411,7 @@ std::uint32_t FakeDevice::CreateProgram(const char* vs, const char* fs, const ch
 
 void FakeDevice::UseProgram(std::uint32_t program) {
   Record("UseProgram", {double(program)});
-  if (program != 0 && !programs.count(program))
-    Error("UseProgram: unknown program " + std::to_string(program));
+  if (program != 0 && !programs.count(program)) Error("UseProgram: unknown program " + std::to_string(program));
   state.program = program;
 }
 
@@ -525,8 +516,7 @@ void FakeDevice::BlendEnable(bool on) {
   state.blend = on;
 }
 void FakeDevice::SetBlendFunc(rhi::BlendFactor src, rhi::BlendFactor dst) {
-  Record("SetBlendFunc",
-         {double(static_cast<std::uint8_t>(src)), double(static_cast<std::uint8_t>(dst))});
+  Record("SetBlendFunc", {double(static_cast<std::uint8_t>(src)), double(static_cast<std::uint8_t>(dst))});
   state.blendSrc = src;
   state.blendDst = dst;
 }
@@ -564,10 +554,8 @@ void FakeDevice::DrawIndexed(rhi::Topology topology, int count, std::uint64_t by
   RecordDraw(Record("DrawIndexed", {E(topology), double(count), double(byteOffset)}));
 }
 
-void FakeDevice::DrawIndexedInstanced(rhi::Topology topology, int count, std::uint64_t byteOffset,
-                                      int instances) {
-  RecordDraw(Record("DrawIndexedInstanced",
-                    {E(topology), double(count), double(byteOffset), double(instances)}));
+void FakeDevice::DrawIndexedInstanced(rhi::Topology topology, int count, std::uint64_t byteOffset, int instances) {
+  RecordDraw(Record("DrawIndexedInstanced", {E(topology), double(count), double(byteOffset), double(instances)}));
 }
 
 void FakeDevice::Finish() { Record("Finish", {}); }

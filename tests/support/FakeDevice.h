@@ -18,10 +18,10 @@
 namespace fake {
 
 struct Call {
-  std::string op;            // operation name, e.g. "BindTexture"
-  std::vector<double> args;  // scalar arguments in order; bools 0/1, enums their byte value,
-                             // data pointers 1 when given and 0 when null
-  std::string text;          // the name argument (uniform or program name)
+  std::string op;             // operation name, e.g. "BindTexture"
+  std::vector<double> args;   // scalar arguments in order; bools 0/1, enums their byte value,
+                              // data pointers 1 when given and 0 when null
+  std::string text;           // the name argument (uniform or program name)
   std::vector<float> floats;  // float arrays passed: uniform values, the clear colour
   double result = 0;          // the returned handle or value (0 for operations without one)
 
@@ -90,8 +90,8 @@ class FakeDevice : public rhi::Device {
   };
   struct Program {
     std::string vs, fs, name;
-    std::map<std::string, int> locations;         // uniform name -> location handed out
-    std::map<int, std::vector<float>> values;     // location -> last value set (ints as floats)
+    std::map<std::string, int> locations;      // uniform name -> location handed out
+    std::map<int, std::vector<float>> values;  // location -> last value set (ints as floats)
   };
 
   std::map<std::uint32_t, Buffer> buffers;
@@ -135,18 +135,15 @@ class FakeDevice : public rhi::Device {
   const rhi::Caps& GetCaps() override;
   std::uint32_t CreateBuffer(std::uint64_t size, const void* data, rhi::Usage usage) override;
   void BufferData(std::uint32_t buffer, std::uint64_t size, const void* data, rhi::Usage usage) override;
-  void BufferSubData(std::uint32_t buffer, std::uint64_t offset, std::uint64_t size,
-                     const void* data) override;
+  void BufferSubData(std::uint32_t buffer, std::uint64_t offset, std::uint64_t size, const void* data) override;
   void DestroyBuffer(std::uint32_t buffer) override;
   std::uint32_t CreateGeometry(const rhi::Attrib* attribs, int attribCount, const rhi::Slot* slots,
                                int slotCount) override;
-  void GeometryBuffer(std::uint32_t geometry, int slot, std::uint32_t buffer,
-                      std::uint32_t offset) override;
+  void GeometryBuffer(std::uint32_t geometry, int slot, std::uint32_t buffer, std::uint32_t offset) override;
   void GeometryIndex(std::uint32_t geometry, std::uint32_t buffer) override;
   void DestroyGeometry(std::uint32_t geometry) override;
   std::uint32_t CreateTexture(const rhi::TexDesc& desc) override;
-  void UpdateTexture(std::uint32_t texture, int level, int width, int height, const void* pixels,
-                     int align) override;
+  void UpdateTexture(std::uint32_t texture, int level, int width, int height, const void* pixels, int align) override;
   void GenerateMips(std::uint32_t texture) override;
   void DestroyTexture(std::uint32_t texture) override;
   std::uint32_t NativeTexture(std::uint32_t texture) override;
@@ -155,8 +152,7 @@ class FakeDevice : public rhi::Device {
   void DestroyTarget(std::uint32_t target) override;
   void BindTarget(std::uint32_t target) override;
   std::uint32_t CurrentTarget() override;
-  void ResolveTarget(std::uint32_t src, std::uint32_t dst, int width, int height, bool color,
-                     bool depth) override;
+  void ResolveTarget(std::uint32_t src, std::uint32_t dst, int width, int height, bool color, bool depth) override;
   void ReadPixels(std::uint32_t target, int x, int y, int width, int height, void* out) override;
   std::uint32_t CreateProgram(const char* vs, const char* fs, const char* name) override;
   void UseProgram(std::uint32_t program) override;
@@ -183,8 +179,7 @@ class FakeDevice : public rhi::Device {
   void Clear(const float* rgba, bool depth) override;
   void Draw(rhi::Topology topology, int first, int count) override;
   void DrawIndexed(rhi::Topology topology, int count, std::uint64_t byteOffset) override;
-  void DrawIndexedInstanced(rhi::Topology topology, int count, std::uint64_t byteOffset,
-                            int instances) override;
+  void DrawIndexedInstanced(rhi::Topology topology, int count, std::uint64_t byteOffset, int instances) override;
   void Finish() override;
 
  private:
@@ -195,8 +190,7 @@ class FakeDevice : public rhi::Device {
   void SetUniform(int location, std::vector<float> value, const char* op);
   void RecordDraw(const Call& call);
 
-  std::uint32_t nextBuffer_ = 10001, nextTexture_ = 20001, nextTarget_ = 30001,
-                nextProgram_ = 40001, nextGeometry_ = 1;
+  std::uint32_t nextBuffer_ = 10001, nextTexture_ = 20001, nextTarget_ = 30001, nextProgram_ = 40001, nextGeometry_ = 1;
 };
 
 // Makes a device rhi::g for a scope and puts the previous one back.

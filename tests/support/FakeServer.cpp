@@ -32,8 +32,7 @@ void PutText(std::vector<u8>& p, std::size_t off, const std::string& s, std::siz
 
 std::string Field(const std::vector<u8>& p, std::size_t off, std::size_t size) {
   std::string s;
-  for (std::size_t i = off; i < off + size && i < p.size() && p[i] != 0; ++i)
-    s += static_cast<char>(p[i]);
+  for (std::size_t i = off; i < off + size && i < p.size() && p[i] != 0; ++i) s += static_cast<char>(p[i]);
   return s;
 }
 
@@ -161,8 +160,7 @@ std::vector<u8> Bytes(u32 id, const std::vector<u8>& payload) {
   return net::BuildFrame(id, payload.data(), payload.size());
 }
 
-FakeChar Char(const std::string& first, const std::string& last, u32 id,
-              const std::string& third) {
+FakeChar Char(const std::string& first, const std::string& last, u32 id, const std::string& third) {
   FakeChar c;
   c.first = first;
   c.last = last;
@@ -226,8 +224,7 @@ void FakeServer::Defaults() {
     l.Write(Words(103, {contactIp, static_cast<u32>(loginPort < 0 ? Port(kLogin) : loginPort)}));
   });
   On(kLogin, 105, [this](Link& l, const net::Frame& f) {
-    bool ok = f.payload.size() == 244 && Field(f.payload, 0, 48) == account &&
-              Field(f.payload, 48, 196) == password;
+    bool ok = f.payload.size() == 244 && Field(f.payload, 0, 48) == account && Field(f.payload, 48, 196) == password;
     l.Write(ok ? Bytes(105, CharList(chars)) : Words(106, {}));
   });
   On(kLogin, 20, [this](Link&, const net::Frame& f) {
@@ -237,9 +234,7 @@ void FakeServer::Defaults() {
         break;
       }
   });
-  On(kLogin, 19, [this](Link&, const net::Frame&) {
-    chars.push_back(Char("New", "Pilot", nextId++));
-  });
+  On(kLogin, 19, [this](Link&, const net::Frame&) { chars.push_back(Char("New", "Pilot", nextId++)); });
   On(kLogin, 18, [this](Link& l, const net::Frame&) {
     l.Write(Words(103, {gameIp, static_cast<u32>(gamePort < 0 ? Port(kGame) : gamePort)}));
   });

@@ -88,8 +88,7 @@ struct FakeChar {
   std::string faction, rank, homeworld;
   u32 lastPlayed = 0;
 };
-FakeChar Char(const std::string& first, const std::string& last, u32 id,
-              const std::string& third = "");
+FakeChar Char(const std::string& first, const std::string& last, u32 id, const std::string& third = "");
 
 // Payload of a character list: count, slots, and "OVWC" blocks in the free slots 19 - i.
 // Always the full 2,592 bytes.

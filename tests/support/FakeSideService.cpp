@@ -18,13 +18,10 @@ namespace {
 constexpr int kSliceMs = 10;  // how often the serving threads look at the stop flag
 
 double RealSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<u8> FrameOf(u32 id, const std::string& text) {
-  return net::BuildFrame(id, text.data(), text.size());
-}
+std::vector<u8> FrameOf(u32 id, const std::string& text) { return net::BuildFrame(id, text.data(), text.size()); }
 
 int LoopbackSocket(sockaddr_in& sin) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -174,8 +171,7 @@ std::vector<SideRequest> FakeSideService::Requests(const std::string& op) const 
   return out;
 }
 
-bool FakeSideService::WaitFor(const std::function<bool(const std::vector<SideRequest>&)>& pred,
-                              int ms) const {
+bool FakeSideService::WaitFor(const std::function<bool(const std::vector<SideRequest>&)>& pred, int ms) const {
   std::unique_lock<std::mutex> lock(mu_);
   return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pred(got_); });
 }
@@ -245,9 +241,8 @@ bool PollUntil(const std::function<bool()>& pred, int ms) {
 }
 
 long MsSince(std::chrono::steady_clock::time_point t) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - t)
-                               .count());
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count());
 }
 
 int DeadPort() {

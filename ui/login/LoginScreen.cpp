@@ -41,9 +41,8 @@ bool LoginScreen::Story(double* since, double* skip) const {
   return false;
 }
 
-LoginAction LoginScreen::Draw(const LoginView& view, char* server, int serverSize, char* account,
-                              int accountSize, char* password, int passwordSize, bool* remember, float s,
-                              double) {
+LoginAction LoginScreen::Draw(const LoginView& view, char* server, int serverSize, char* account, int accountSize,
+                              char* password, int passwordSize, bool* remember, float s, double) {
   LoginAction a;
   const ImGuiIO& io = ImGui::GetIO();
   Starfield(io.DisplaySize);

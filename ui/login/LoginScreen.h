@@ -23,7 +23,7 @@ struct LoginView {
     std::string faction, rank, homeworld;
     std::uint32_t lastPlayed = 0;
   };
-  int mode = 0;                 // 0 sign-in, 1 busy, 2 character list
+  int mode = 0;  // 0 sign-in, 1 busy, 2 character list
   std::string status;
   bool error = false;
   std::vector<Char> chars;
@@ -32,15 +32,14 @@ struct LoginView {
   std::string version;
   std::string gpu;
   float fps = 0;
-  std::string busyCaption;      // "Cancel" or "Leave game"
+  std::string busyCaption;  // "Cancel" or "Leave game"
   bool entering = false;
 };
 
 struct LoginAction {
-  bool login = false, test = false, cancel = false, logOut = false, create = false, quit = false,
-       settings = false;
-  int deleteId = 0;             // character to delete (0 none)
-  int enter = -1;               // index of the character to enter (-1 none)
+  bool login = false, test = false, cancel = false, logOut = false, create = false, quit = false, settings = false;
+  int deleteId = 0;  // character to delete (0 none)
+  int enter = -1;    // index of the character to enter (-1 none)
 };
 
 class LoginScreen {
@@ -55,8 +54,8 @@ class LoginScreen {
   void BeginStory(const std::string& dataDir);
   // True while the crawl runs, with its age and skip time (negative: not skipped).
   bool Story(double* since, double* skip) const;
-  LoginAction Draw(const LoginView& view, char* server, int serverSize, char* account, int accountSize,
-                   char* password, int passwordSize, bool* remember, float scale, double t);
+  LoginAction Draw(const LoginView& view, char* server, int serverSize, char* account, int accountSize, char* password,
+                   int passwordSize, bool* remember, float scale, double t);
 };
 
 }  // namespace ui

@@ -19,9 +19,9 @@ class GamePanels {
   // Reads "gear.cfg" into the loadout; false leaves it unchanged.
   static bool LoadGear(const std::string& path, render::Loadout& loadout);
 
-  bool classic = true;                       // classic look
+  bool classic = true;  // classic look
   std::map<std::uint32_t, std::string> itemNames;
-  bool pcdOpen = false;                      // personal records device
+  bool pcdOpen = false;  // personal records device
   int pcdPage = 0;
   std::uint32_t tacticalTarget = 0;
 };
