@@ -1,0 +1,121 @@
+#include "tests/support/Program.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace fs = std::filesystem;
+
+namespace test {
+
+namespace {
+std::vector<fs::path> g_folders;
+}
+
+std::string ProgramFolder(const std::string& name) {
+#ifdef OVRN_EXE
+  fs::path dir = fs::path(testing::TempDir()) / ("ovrn_e2e_" + name + "_" + std::to_string(getpid())) / "prog";
+  fs::remove_all(dir.parent_path());
+  fs::create_directories(dir);
+  g_folders.push_back(dir.parent_path());
+  fs::copy_file(OVRN_EXE, dir / "ovrn");
+  return dir.string() + "/";
+#else
+  (void)name;
+  ADD_FAILURE() << "this build has no program to run";
+  return "/nonexistent/";
+#endif
+}
+
+void RemoveFolders() {
+  std::error_code ec;
+  for (const fs::path& d : g_folders) fs::remove_all(d, ec);
+  g_folders.clear();
+}
+
+void WriteFile(const std::string& path, const std::string& text, mode_t mode) {
+  std::ofstream(path, std::ios::binary) << text;
+  ::chmod(path.c_str(), mode);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int RunProgram(const std::string& dir, std::vector<std::string> args, int timeoutSec) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir("/") != 0) _exit(126);
+    std::vector<char*> argv;
+    std::string exe = dir + "ovrn";
+    argv.push_back(exe.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool InOrder(const std::string& log, const std::vector<std::string>& texts, std::string* missing) {
+  std::size_t at = 0;
+  for (const std::string& t : texts) {
+    std::size_t p = log.find(t, at);
+    if (p == std::string::npos) {
+      *missing = t;
+      return false;
+    }
+    at = p + t.size();
+  }
+  return true;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+  auto until = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+Image LoadPng(const std::string& path) {
+  Image img;
+  int n = 0;
+  unsigned char* p = stbi_load(path.c_str(), &img.w, &img.h, &n, 4);
+  if (p) {
+    img.px.assign(p, p + static_cast<std::size_t>(img.w) * img.h * 4);
+    stbi_image_free(p);
+  }
+  return img;
+}
+
+}  // namespace test
