@@ -7,15 +7,15 @@
 #include "tests/support/FakeDevice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fake::FakeDevice dev;
-  fake::Install install(&dev);
+  test::FakeDevice dev;
+  test::Install install(&dev);
   render::Model model;
   render::ReadModel(data, size, "fuzz.vlm", "/nonexistent/textures", model);
 
   std::uint64_t triangles = 0;
   for (const render::SubMesh& part : model.parts) {
-    const fake::FakeDevice::Buffer* vbo = dev.BufferOf(part.vbo);
-    const fake::FakeDevice::Buffer* ibo = dev.BufferOf(part.ibo);
+    const test::FakeDevice::Buffer* vbo = dev.BufferOf(part.vbo);
+    const test::FakeDevice::Buffer* ibo = dev.BufferOf(part.ibo);
     if (!vbo || !ibo || ibo->data.size() != std::uint64_t{4} * part.count || part.count % 3 != 0) __builtin_trap();
     const std::uint64_t vertices = vbo->data.size() / 32;
     for (std::size_t k = 0; k + 4 <= ibo->data.size(); k += 4) {

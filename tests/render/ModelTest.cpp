@@ -24,7 +24,7 @@
 
 namespace {
 
-using fake::FakeDevice;
+using test::FakeDevice;
 using logcheck::LogCount;
 using Vertex = std::array<float, 8>;  // position, normal, texture coordinates
 
@@ -98,7 +98,7 @@ class ModelFake : public testing::Test {
   }
 
   FakeDevice dev;
-  fake::Install install{&dev};
+  test::Install install{&dev};
   std::filesystem::path dir_;
   std::string texDir_;
 };

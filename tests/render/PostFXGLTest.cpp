@@ -63,7 +63,7 @@ float DepthOf(float z, float n, float f) { return ((f + n - 2.0f * n * f / z) / 
 class PostFXGL : public testing::Test {
  protected:
   void SetUp() override {
-    if (!testgl::OpenDevice()) GTEST_SKIP() << testgl::Error();
+    if (!test::OpenDevice()) GTEST_SKIP() << test::Error();
     flat_ = render::MakeProgram(render::kFullscreenVS, kFlatFS, "flat");
     ASSERT_NE(flat_, 0u);
   }

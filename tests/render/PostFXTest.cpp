@@ -14,7 +14,7 @@
 
 namespace {
 
-using fake::FakeDevice;
+using test::FakeDevice;
 using logcheck::LogCount;
 
 std::string Role(const render::PostFX& fx, std::uint32_t t) {
@@ -58,7 +58,7 @@ class PostFXFake : public testing::Test {
   }
 
   FakeDevice dev;
-  fake::Install install{&dev};
+  test::Install install{&dev};
   render::PostFX fx;
 };
 
@@ -101,7 +101,7 @@ TEST(PostFXInit, ReportsWhetherTheCoreProgramsBuilt) {
                         {"postfx tonemap", false}};
   for (const Case& c : cases) {
     FakeDevice dev;
-    fake::Install install(&dev);
+    test::Install install(&dev);
     dev.caps.maxSamples = 6;
     if (*c.failing) dev.failPrograms.insert(c.failing);
     render::PostFX fx;
@@ -236,7 +236,7 @@ TEST_F(PostFXFake, ChainSwitchesItselfOffForTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeDevice dev;
-    fake::Install install(&dev);
+    test::Install install(&dev);
     dev.completeIf = c.complete;
     render::PostFX fx;
     ASSERT_TRUE(fx.Init());
@@ -319,7 +319,7 @@ TEST_F(PostFXFake, EndRunsThePassesTheFrameAllows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeDevice dev;
-    fake::Install install(&dev);
+    test::Install install(&dev);
     if (*c.failing) dev.failPrograms.insert(c.failing);
     if (!c.depthCopy) dev.completeIf = [](const rhi::TargetDesc& d) { return d.depthTex == 0; };
     render::PostFX fx;
@@ -370,7 +370,7 @@ TEST_F(PostFXFake, EndRunsThePassesTheFrameAllows) {
 
     // Depth is copied out of the scene only for a pass that reads it.
     std::vector<std::string> resolves;
-    for (const fake::Call* r : dev.Find("ResolveTarget")) resolves.push_back(r->Str());
+    for (const test::Call* r : dev.Find("ResolveTarget")) resolves.push_back(r->Str());
     std::vector<std::string> wantResolves = {"ResolveTarget(" + std::to_string(fx.sceneTarget) + "," +
                                              std::to_string(fx.hdrTarget) + ",200,100,1,0)"};
     if (c.ao || c.shaft)
@@ -380,7 +380,7 @@ TEST_F(PostFXFake, EndRunsThePassesTheFrameAllows) {
 
     // The tone mapping's inputs.
     ASSERT_FALSE(dev.draws.empty());
-    const fake::State& tone = dev.draws.back().state;
+    const test::State& tone = dev.draws.back().state;
     EXPECT_EQ(tone.viewport, (std::array<int, 4>{0, 0, 200, 100}));
     EXPECT_EQ(tone.textures[0], fx.hdrTex);
     EXPECT_EQ(tone.textures[1], fx.bloomATex);
@@ -449,7 +449,7 @@ TEST_F(PostFXFake, PassParameters) {
   auto lastBefore = [&](std::size_t drawIndex, const std::string& op) {
     std::size_t seen = 0;
     std::string last;
-    for (const fake::Call& c : dev.calls) {
+    for (const test::Call& c : dev.calls) {
       if (c.op == "Draw" && seen++ == drawIndex) return last;
       if (c.op == op) last = c.Str();
     }

@@ -15,7 +15,7 @@ namespace {
 class ShaderGL : public testing::Test {
  protected:
   void SetUp() override {
-    if (!testgl::OpenDevice()) GTEST_SKIP() << testgl::Error();
+    if (!test::OpenDevice()) GTEST_SKIP() << test::Error();
   }
 
   // An RGBA8 target of w x h with its texture.

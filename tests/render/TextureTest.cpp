@@ -22,7 +22,7 @@
 
 namespace {
 
-using fake::FakeDevice;
+using test::FakeDevice;
 using logcheck::LogCount;
 
 class TextureFake : public testing::Test {
@@ -44,7 +44,7 @@ class TextureFake : public testing::Test {
   }
 
   FakeDevice dev;
-  fake::Install install{&dev};
+  test::Install install{&dev};
   std::filesystem::path dir_;
 };
 

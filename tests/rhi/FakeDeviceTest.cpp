@@ -12,8 +12,8 @@
 namespace {
 
 TEST(FakeDevice, RecordsCallsWithArgumentsAndHandsOutDistinctHandles) {
-  fake::FakeDevice dev;
-  fake::Install use(&dev);
+  test::FakeDevice dev;
+  test::Install use(&dev);
   ASSERT_EQ(rhi::g, &dev);
 
   const float verts[6] = {0, 0, 1, 0, 0, 1};
@@ -59,7 +59,7 @@ TEST(FakeDevice, RecordsCallsWithArgumentsAndHandsOutDistinctHandles) {
 }
 
 TEST(FakeDevice, KeepsUploadsAndUniformValues) {
-  fake::FakeDevice dev;
+  test::FakeDevice dev;
   const std::uint8_t px[2 * 2] = {1, 2, 3, 4};  // R8, rows of 2 bytes padded to 4
   const std::uint8_t padded[8] = {1, 2, 99, 99, 3, 4, 99, 99};
   rhi::TexDesc td;
@@ -99,7 +99,7 @@ TEST(FakeDevice, KeepsUploadsAndUniformValues) {
 }
 
 TEST(FakeDevice, ScriptedAnswers) {
-  fake::FakeDevice dev;
+  test::FakeDevice dev;
   dev.caps.maxSamples = 2;
   dev.completeIf = [](const rhi::TargetDesc& d) { return d.samples < 2; };
   dev.failPrograms = {"broken"};
@@ -126,7 +126,7 @@ TEST(FakeDevice, ScriptedAnswers) {
 }
 
 TEST(FakeDevice, TracksStateAtEachDrawAndNotesMisuse) {
-  fake::FakeDevice dev;
+  test::FakeDevice dev;
   std::uint32_t tex = dev.CreateTexture({});
   std::uint32_t prog = dev.CreateProgram("v", "f", "p");
   std::uint32_t ib = dev.CreateBuffer(12, nullptr, rhi::Usage::Static);
@@ -160,43 +160,43 @@ TEST(FakeDevice, TracksStateAtEachDrawAndNotesMisuse) {
   // Misuse a real device would not catch, each noted.
   struct Case {
     const char* what;
-    void (*run)(fake::FakeDevice&, std::uint32_t buf, std::uint32_t geo);
+    void (*run)(test::FakeDevice&, std::uint32_t buf, std::uint32_t geo);
   } cases[] = {
       {"sub-data past the end",
-       [](fake::FakeDevice& d, std::uint32_t b, std::uint32_t) {
+       [](test::FakeDevice& d, std::uint32_t b, std::uint32_t) {
          const std::uint8_t x[8] = {};
          d.BufferSubData(b, 8, 8, x);
        }},
       {"destroyed buffer",
-       [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
+       [](test::FakeDevice& d, std::uint32_t, std::uint32_t) {
          std::uint32_t b = d.CreateBuffer(4, nullptr, rhi::Usage::Static);
          d.DestroyBuffer(b);
          d.BufferData(b, 4, nullptr, rhi::Usage::Static);
        }},
-      {"unknown geometry", [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) { d.BindGeometry(77); }},
+      {"unknown geometry", [](test::FakeDevice& d, std::uint32_t, std::uint32_t) { d.BindGeometry(77); }},
       {"slot outside the geometry",
-       [](fake::FakeDevice& d, std::uint32_t b, std::uint32_t g) { d.GeometryBuffer(g, 1, b, 0); }},
+       [](test::FakeDevice& d, std::uint32_t b, std::uint32_t g) { d.GeometryBuffer(g, 1, b, 0); }},
       {"draw without a program",
-       [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
+       [](test::FakeDevice& d, std::uint32_t, std::uint32_t) {
          d.UseProgram(0);
          d.Draw(rhi::Topology::Triangles, 0, 3);
        }},
       {"indexed draw without an index buffer",
-       [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
+       [](test::FakeDevice& d, std::uint32_t, std::uint32_t) {
          d.UseProgram(d.CreateProgram("v", "f", "x"));
          d.BindGeometry(0);
          d.DrawIndexed(rhi::Topology::Triangles, 3, 0);
        }},
-      {"texture unit 32", [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) { d.BindTexture(32, 0); }},
+      {"texture unit 32", [](test::FakeDevice& d, std::uint32_t, std::uint32_t) { d.BindTexture(32, 0); }},
       {"uniform without a program",
-       [](fake::FakeDevice& d, std::uint32_t, std::uint32_t) {
+       [](test::FakeDevice& d, std::uint32_t, std::uint32_t) {
          d.UseProgram(0);
          d.SetInt(0, 1);
        }},
   };
   for (const Case& c : cases) {
     dev.ResetCalls();
-    dev.state = fake::State{};
+    dev.state = test::State{};
     c.run(dev, ib, geo);
     EXPECT_EQ(dev.errors.size(), 1u) << c.what;
   }

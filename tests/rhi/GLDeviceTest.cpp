@@ -20,10 +20,10 @@ using namespace glprobe;
 
 class GLDeviceTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(testgl::OpenDevice()) << testgl::Error(); }
+  static void SetUpTestSuite() { ASSERT_TRUE(test::OpenDevice()) << test::Error(); }
 
   void SetUp() override {
-    ASSERT_TRUE(testgl::OpenDevice()) << testgl::Error();
+    ASSERT_TRUE(test::OpenDevice()) << test::Error();
     dev = rhi::g;
     real = dev->GetCaps();
     rhi::g_aniso = -1;
@@ -165,7 +165,7 @@ TEST_F(GLDeviceTest, GeometryHandlesStartAtOneAndAreNeverReused) {
 
 TEST_F(GLDeviceTest, FirstGeometryOfAFreshDeviceIsOne) {
   rhi::Shutdown();
-  ASSERT_TRUE(testgl::OpenDevice()) << testgl::Error();
+  ASSERT_TRUE(test::OpenDevice()) << test::Error();
   dev = rhi::g;
   rhi::Attrib a{0, 2, 0, 0};
   rhi::Slot s{8, 0};

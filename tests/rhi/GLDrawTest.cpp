@@ -44,10 +44,10 @@ bool InTriangle(int x, int y) { return x >= 0 && y >= 0 && 7 * x + 8 * y < 48.5;
 
 class GLDrawTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(testgl::OpenDevice()) << testgl::Error(); }
+  static void SetUpTestSuite() { ASSERT_TRUE(test::OpenDevice()) << test::Error(); }
 
   void SetUp() override {
-    ASSERT_TRUE(testgl::OpenDevice()) << testgl::Error();
+    ASSERT_TRUE(test::OpenDevice()) << test::Error();
     dev = rhi::g;
     while (glGetError() != GL_NO_ERROR) {}
     rhi::TexDesc d;

@@ -101,7 +101,7 @@ class GLCallCountTest : public testing::Test {
  protected:
   void SetUp() override {
     gl::SetResolver(nullptr);
-    ASSERT_TRUE(testgl::OpenDevice()) << testgl::Error();
+    ASSERT_TRUE(test::OpenDevice()) << test::Error();
     dev = rhi::g;
     g_realVao = gl::glBindVertexArray;
     g_realBuffer = gl::glBindBuffer;

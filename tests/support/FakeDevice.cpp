@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace fake {
+namespace test {
 namespace {
 
 double B(bool b) { return b ? 1.0 : 0.0; }
@@ -560,4 +560,4 @@ void FakeDevice::DrawIndexedInstanced(rhi::Topology topology, int count, std::ui
 
 void FakeDevice::Finish() { Record("Finish", {}); }
 
-}  // namespace fake
+}  // namespace test

@@ -15,7 +15,7 @@
 
 #include "rhi/Device.h"
 
-namespace fake {
+namespace test {
 
 struct Call {
   std::string op;             // operation name, e.g. "BindTexture"
@@ -205,4 +205,4 @@ class Install {
   rhi::Device* prev_;
 };
 
-}  // namespace fake
+}  // namespace test

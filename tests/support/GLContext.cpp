@@ -5,7 +5,7 @@
 #include "rhi/Device.h"
 #include "rhi/GLLoader.h"
 
-namespace testgl {
+namespace test {
 namespace {
 
 SDL_Window* g_window = nullptr;
@@ -53,4 +53,4 @@ bool OpenDevice() {
   return true;
 }
 
-}  // namespace testgl
+}  // namespace test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace testgl {
+namespace test {
 
 // Opens the window and context on first use; false (see Error) when that fails.
 bool Open(int width = 64, int height = 64);
@@ -13,4 +13,4 @@ const std::string& Error();
 // Open, then create the render device (rhi::g) unless one exists.
 bool OpenDevice();
 
-}  // namespace testgl
+}  // namespace test
