@@ -24,8 +24,8 @@
 
 namespace {
 
-using test::FakeDevice;
 using logcheck::LogCount;
+using test::FakeDevice;
 using Vertex = std::array<float, 8>;  // position, normal, texture coordinates
 
 const std::vector<Vertex> kTri = {{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0, 0, 1}};

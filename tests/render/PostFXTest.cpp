@@ -14,8 +14,8 @@
 
 namespace {
 
-using test::FakeDevice;
 using logcheck::LogCount;
+using test::FakeDevice;
 
 std::string Role(const render::PostFX& fx, std::uint32_t t) {
   if (t == fx.output) return "output";

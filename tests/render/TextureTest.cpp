@@ -22,8 +22,8 @@
 
 namespace {
 
-using test::FakeDevice;
 using logcheck::LogCount;
+using test::FakeDevice;
 
 class TextureFake : public testing::Test {
  protected:
