@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "core/Rename.h"
+#include "net/Bytes.h"
 
 namespace net {
 
@@ -21,8 +22,6 @@ constexpr std::size_t kNameLen = 24;
 std::string g_dir;
 std::map<u32, std::vector<AstroPlanet>> g_cache;
 
-u32 Le32(const unsigned char* b) { return u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24; }
-
 bool ReadAt(std::ifstream& f, std::uint64_t off, unsigned char* out, std::size_t n) {
   f.clear();
   f.seekg(std::streamoff(off));
@@ -34,7 +33,7 @@ bool ReadAt(std::ifstream& f, std::uint64_t off, unsigned char* out, std::size_t
 // System id of record k; a failed read counts as 0.
 u32 SystemAt(std::ifstream& f, std::uint64_t k) {
   unsigned char b[4];
-  return ReadAt(f, kHead + kRec * k, b, 4) ? Le32(b) : 0;
+  return ReadAt(f, kHead + kRec * k, b, 4) ? GetWord(b, sizeof b, 0) : 0;
 }
 
 void Load(u32 system, std::vector<AstroPlanet>& out) {
@@ -42,7 +41,7 @@ void Load(u32 system, std::vector<AstroPlanet>& out) {
   if (!f) return;
   unsigned char head[8];
   if (!ReadAt(f, 0, head, 8) || std::memcmp(head, kMagic, 4) != 0) return;
-  std::uint64_t count = Le32(head + 4);
+  std::uint64_t count = GetWord(head, sizeof head, 4);
   // A count beyond the records the file holds would steer the search into
   // failed reads; only whole records take part.
   f.clear();
@@ -61,13 +60,13 @@ void Load(u32 system, std::vector<AstroPlanet>& out) {
   }
   for (; lo < count; ++lo) {
     unsigned char r[kRec];
-    if (!ReadAt(f, kHead + kRec * lo, r, sizeof r) || Le32(r) != system) break;
+    if (!ReadAt(f, kHead + kRec * lo, r, sizeof r) || GetWord(r, sizeof r, 0) != system) break;
     AstroPlanet p;
     p.system = system;
-    p.id = Le32(r + 4);
-    p.x = i32(Le32(r + 8));
-    p.y = i32(Le32(r + 12));
-    p.z = i32(Le32(r + 16));
+    p.id = GetWord(r, sizeof r, 4);
+    p.x = i32(GetWord(r, sizeof r, 8));
+    p.y = i32(GetWord(r, sizeof r, 12));
+    p.z = i32(GetWord(r, sizeof r, 16));
     const char* name = reinterpret_cast<const char*>(r + 20);
     std::size_t len = 0;
     while (len < kNameLen && name[len] != 0) ++len;

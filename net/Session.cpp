@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "net/Bytes.h"
 
 namespace net {
 
@@ -12,17 +13,6 @@ namespace {
 constexpr std::size_t kSlot = 128;
 constexpr std::size_t kSlotsAt = 32;
 constexpr u32 kMaxChars = 20;
-
-void Put(std::vector<u8>& rec, std::size_t off, u32 v) {
-  for (int i = 0; i < 4; ++i) rec[off + i] = static_cast<u8>(v >> (8 * i));
-}
-
-// Copies at most `max` bytes of `text` to `off`; the record is zero-filled already.
-void PutText(std::vector<u8>& rec, std::size_t off, const std::string& text, std::size_t max) {
-  std::memcpy(rec.data() + off, text.data(), std::min(text.size(), max));
-}
-
-std::string Field(const std::vector<u8>& p, std::size_t off, std::size_t size) { return CStr(p.data() + off, size); }
 
 }  // namespace
 
@@ -38,18 +28,16 @@ const char* RefusalText(u32 id) {
 }
 
 std::vector<AvatarInfo> ReadCharList(const std::vector<u8>& payload) {
-  Frame f;
-  f.payload = payload;
-  u32 count = std::min(f.u32(0), kMaxChars);
+  u32 count = std::min(GetWord(payload, 0), kMaxChars);
   std::vector<AvatarInfo> list;
   for (u32 k = 0; k < count; ++k) {
     std::size_t at = kSlotsAt + kSlot * k;
-    if (payload.size() < at + kSlot) break;
+    if (!Fits(payload.size(), at, kSlot)) break;
     AvatarInfo a;
-    a.first = Field(payload, at, 40);
-    a.last = Field(payload, at + 40, 40);
-    a.third = Field(payload, at + 80, 40);
-    a.id = f.u32(at + 120);
+    a.first = GetText(payload, at, 40);
+    a.last = GetText(payload, at + 40, 40);
+    a.third = GetText(payload, at + 80, 40);
+    a.id = GetWord(payload, at + 120);
     list.push_back(std::move(a));
   }
   Meta(payload, list);
@@ -58,12 +46,10 @@ std::vector<AvatarInfo> ReadCharList(const std::vector<u8>& payload) {
 
 void Meta(const std::vector<u8>& payload, std::vector<AvatarInfo>& avatars) {
   if (payload.size() < 4) return;
-  Frame f;
-  f.payload = payload;
-  const u64 count = f.u32(0);
+  const u64 count = GetWord(payload, 0);
   for (u32 i = 0; i < count && i < kMaxChars && 19 - i >= count; ++i) {
     std::size_t at = kSlotsAt + kSlot * (19 - i);
-    if (payload.size() < at + kSlot) break;
+    if (!Fits(payload.size(), at, kSlot)) break;
     const u8* b = payload.data() + at;
     if (std::memcmp(b, "OVWC", 4) != 0 || b[4] != 1 || b[5] != i) continue;
     if (i >= avatars.size()) continue;
@@ -71,10 +57,10 @@ void Meta(const std::vector<u8>& payload, std::vector<AvatarInfo>& avatars) {
     a.hasMeta = true;
     a.race = b[6] == 255 ? -1 : b[6];
     a.sex = b[7] == 255 ? -1 : b[7];
-    a.faction = Field(payload, at + 16, 24);
-    a.rank = Field(payload, at + 40, 24);
-    a.homeworld = Field(payload, at + 64, 32);
-    a.lastPlayed = f.u32(at + 96);
+    a.faction = GetText(payload, at + 16, 24);
+    a.rank = GetText(payload, at + 40, 24);
+    a.homeworld = GetText(payload, at + 64, 32);
+    a.lastPlayed = GetWord(payload, at + 96);
   }
 }
 
@@ -150,18 +136,18 @@ void Session::Say(const std::string& text, int code) {
 
 void Session::Transmit(const std::string& text, u32 a, u32 b) {
   std::vector<u8> rec(320, 0);
-  Put(rec, 0, world.OwnId());
-  Put(rec, 12, b);
-  Put(rec, 52, a);
-  Put(rec, 56, 9000);
+  PutWord(rec, 0, world.OwnId());
+  PutWord(rec, 12, b);
+  PutWord(rec, 52, a);
+  PutWord(rec, 56, 9000);
   PutText(rec, 60, text, 259);
   RawBytes(169, std::move(rec));
 }
 
 void Session::MailSend(u32 from, u32 to, const std::string& name, const std::string& subject, const std::string& body) {
   std::vector<u8> rec(1228, 0);
-  Put(rec, 0, from);
-  Put(rec, 4, to);
+  PutWord(rec, 0, from);
+  PutWord(rec, 4, to);
   PutText(rec, 16, name, 119);
   PutText(rec, 136, subject, 63);
   PutText(rec, 204, body, 1023);
@@ -170,8 +156,8 @@ void Session::MailSend(u32 from, u32 to, const std::string& name, const std::str
 
 void Session::ColonyOp(u32 op, u32 value, const std::string& text) {
   std::vector<u8> rec(692, 0);
-  Put(rec, 0, op);
-  Put(rec, 4, value);
+  PutWord(rec, 0, op);
+  PutWord(rec, 4, value);
   PutText(rec, 16, text, 119);
   RawBytes(251, std::move(rec));
 }

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/Log.h"
+#include "net/Bytes.h"
 #include "net/Session.h"
 
 namespace net {
@@ -38,12 +39,6 @@ void Wipe(std::string& s) {
 void Wipe(std::vector<u8>& v) {
   Wipe(v.data(), v.size());
   v.clear();
-}
-
-u32 Word(const std::vector<u8>& p, std::size_t off) {
-  if (off + 4 > p.size()) return 0;
-  return static_cast<u32>(p[off]) | static_cast<u32>(p[off + 1]) << 8 | static_cast<u32>(p[off + 2]) << 16 |
-         static_cast<u32>(p[off + 3]) << 24;
 }
 
 std::string CaptureFolder(u32 charId) {
@@ -121,8 +116,7 @@ class Talk {
       int del = s_.deleteId.exchange(0);
       if (del != 0) {
         Send(20, {static_cast<u32>(del), 0, 0});
-        s_.Set(kSessChoosing, "Deleting the character ...");
-        if (!Refresh(false)) return false;
+        if (!Refresh(false, "Deleting the character ...")) return false;
       } else if (s_.createReady.exchange(false)) {
         std::vector<u8> rec;
         {
@@ -130,8 +124,7 @@ class Talk {
           rec = s_.createRecord;
         }
         c_.Send(BuildFrame(19, rec.data(), rec.size()));
-        s_.Set(kSessChoosing, "Storing new character ...");
-        if (!Refresh(true)) return false;
+        if (!Refresh(true, "Storing new character ...")) return false;
       }
       if (s_.stop) return false;
       if (chosen >= 0) {
@@ -148,14 +141,16 @@ class Talk {
   }
 
  private:
-  // After a delete or a creation: let the server settle, then ask for the list again.
-  bool Refresh(bool created) {
+  // After a delete or a creation: shows `busy`, lets the server settle, then asks for the list again. Each wait
+  // starts before what it waits for is shown or sent.
+  bool Refresh(bool created, const char* busy) {
     auto start = s_.clock.Now();
+    s_.Set(kSessChoosing, busy);
     while (!s_.stop && s_.clock.Now() - start < kDrain) {
       if (c_.Poll(f_) < 0) return Fail(kLost);
     }
-    SendLogin();
     start = s_.clock.Now();
+    SendLogin();
     for (;;) {
       if (s_.stop || s_.clock.Now() - start >= kRefreshWait) {
         s_.Set(kSessChoosing, kUnconfirmed);
@@ -273,22 +268,22 @@ void Session::Run(std::string host, int port, std::string account, std::string p
 void Session::Enter(Conn& conn, Loop& loop, const Frame& f) {
   loop.record.assign(f.payload.begin() + 4, f.payload.begin() + kEntrySize);
   const std::vector<u8>& rec = loop.record;
-  loop.x = static_cast<int>(Word(rec, 24));
-  loop.height = static_cast<int>(Word(rec, 28));
-  loop.z = static_cast<int>(Word(rec, 32));
+  loop.x = static_cast<int>(GetWord(rec, 24));
+  loop.height = static_cast<int>(GetWord(rec, 28));
+  loop.z = static_cast<int>(GetWord(rec, 32));
   WorldInfo wi;
-  wi.name = CStr(rec.data() + 4832, 40) + " " + CStr(rec.data() + 4872, 40);
+  wi.name = GetText(rec, 4832, 40) + " " + GetText(rec, 4872, 40);
   wi.x = loop.x;
   wi.height = loop.height;
   wi.z = loop.z;
-  wi.word8 = Word(rec, 8);
-  wi.planet = Word(rec, 12);
+  wi.word8 = GetWord(rec, 8);
+  wi.planet = GetWord(rec, 12);
 
   conn.Send(BuildFrame(4, {0, 18, 0}));
   conn.Send(BuildFrame(227, {4491, 2047, 253}));
   conn.Send(BuildFrame(100, {1, 0, 0}));
   world.Open(CaptureFolder(loop.charId));
-  world.SetOwnId(Word(rec, 128));
+  world.SetOwnId(GetWord(rec, 128));
   world.Record(18, f.payload);
   {
     std::lock_guard<std::mutex> lock(snapMutex);

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "core/Log.h"
+#include "net/Bytes.h"
 #include "net/Session.h"
 
 namespace net {
@@ -31,22 +32,11 @@ constexpr long long kResume = 300;  // a placement this close to a walk lets it 
 const char kFloorsFile[] = "data/maps/floors.txt";
 const char kGameLost[] = "Lost connection to the game server (world data saved).";
 
-u32 Word(const std::vector<u8>& p, std::size_t off) {
-  if (off + 4 > p.size()) return 0;
-  return static_cast<u32>(p[off]) | static_cast<u32>(p[off + 1]) << 8 | static_cast<u32>(p[off + 2]) << 16 |
-         static_cast<u32>(p[off + 3]) << 24;
-}
-int Int(const std::vector<u8>& p, std::size_t off) { return static_cast<int>(Word(p, off)); }
-
-void Put(std::vector<u8>& p, std::size_t off, u32 v) {
-  if (off + 4 > p.size()) return;
-  for (int i = 0; i < 4; ++i) p[off + i] = static_cast<u8>(v >> (8 * i));
-}
+int Int(const std::vector<u8>& p, std::size_t off) { return static_cast<int>(GetWord(p, off)); }
 
 std::vector<u8> WordsFrame(u32 id, const std::vector<u32>& words) {
   std::vector<u8> bytes(4 * words.size());
-  for (std::size_t i = 0; i < words.size(); ++i)
-    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<u8>(words[i] >> (8 * b));
+  for (std::size_t i = 0; i < words.size(); ++i) PutWord(bytes, 4 * i, words[i]);
   return BuildFrame(id, bytes.data(), bytes.size());
 }
 
@@ -93,8 +83,8 @@ void Session::Loop::Start(Clock::Time now) {
   lastCall = now - 9s;
 }
 
-u32 Session::Loop::Planet() const { return Word(record, 12); }
-u32 Session::Loop::Map() const { return Word(record, 16); }
+u32 Session::Loop::Planet() const { return GetWord(record, 12); }
+u32 Session::Loop::Map() const { return GetWord(record, 16); }
 
 void Session::GameLoop(Conn& conn, Loop& loop) {
   Frame f;
@@ -166,7 +156,7 @@ void Session::WorldFrame(Conn& conn, Loop& loop, const Frame& f) {
 
 void Session::ServerWalk(const Loop& loop, const Frame& f) {
   if (f.payload.size() < 20 || f.u32(0) != 17 || f.u32(8) != 20 || f.u32(16) >> 24 != 0x2D ||
-      f.u32(4) != Word(loop.record, 128))
+      f.u32(4) != GetWord(loop.record, 128))
     return;
   std::vector<u8> own;
   if (!world.OwnRecord(own) || own.size() < 68) return;
@@ -203,12 +193,12 @@ void Session::Place(Loop& loop, const Frame& f) {
 void Session::LocationCheck(Conn& conn, Loop& loop) {
   std::vector<u8> cur;
   if (loop.record.size() < 36 || !world.OwnRecord(cur) || cur.size() < 36) return;
-  u32 planet = Word(cur, 12), map = Word(cur, 16);
+  u32 planet = GetWord(cur, 12), map = GetWord(cur, 16);
   if (planet == loop.Planet() && map == loop.Map() && !cleared_) return;
   cleared_ = false;
   core::Log("Location change: planet %u map %u -> 0x64 loading / map up", planet, map);
-  Put(loop.record, 12, planet);
-  Put(loop.record, 16, map);
+  PutWord(loop.record, 12, planet);
+  PutWord(loop.record, 16, map);
   loop.x = Int(cur, 24);
   loop.z = Int(cur, 32);
   loop.height = Int(cur, 28);

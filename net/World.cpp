@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "core/Rename.h"
+#include "net/Bytes.h"
 #include "net/WorldStage.h"
 
 namespace net {
@@ -24,23 +25,6 @@ constexpr std::size_t kLastName = 4872;
 constexpr std::size_t kNameLen = 40;
 constexpr std::size_t kFullPerson = 5008;
 
-u32 Rd(const std::vector<u8>& r, std::size_t off) {
-  if (off > r.size() || r.size() - off < 4) return 0;
-  return u32(r[off]) | u32(r[off + 1]) << 8 | u32(r[off + 2]) << 16 | u32(r[off + 3]) << 24;
-}
-
-void Wr(std::vector<u8>& r, std::size_t off, u32 v) {
-  if (off > r.size() || r.size() - off < 4) return;
-  for (int i = 0; i < 4; ++i) r[off + i] = u8(v >> (8 * i));
-}
-
-// Field text of a record: up to `max` bytes, stopping at a zero byte.
-std::string Field(const std::vector<u8>& r, std::size_t off, std::size_t max) {
-  std::string s;
-  for (std::size_t i = off; i < r.size() && i - off < max && r[i] != 0; ++i) s.push_back(char(r[i]));
-  return s;
-}
-
 bool IsLiftModel(u32 m) { return m >= 9001 && m <= 9007; }
 
 i64 SteadyMs() {
@@ -52,12 +36,12 @@ InvSlot SlotAt(const std::vector<u8>& r, u32 s) {
   std::size_t b = kSlotBase + kSlotSize * (s - 1);
   InvSlot v;
   v.slot = s;
-  v.word = Rd(r, b);
-  v.item = Rd(r, b + 4);
-  v.w8 = Rd(r, b + 8);
-  v.w12 = Rd(r, b + 12);
-  v.w32 = Rd(r, b + 32);
-  v.w36 = Rd(r, b + 36);
+  v.word = GetWord(r, b);
+  v.item = GetWord(r, b + 4);
+  v.w8 = GetWord(r, b + 8);
+  v.w12 = GetWord(r, b + 12);
+  v.w32 = GetWord(r, b + 32);
+  v.w36 = GetWord(r, b + 36);
   return v;
 }
 
@@ -67,12 +51,12 @@ bool SlotFits(const std::vector<u8>& r, u32 s) { return kSlotBase + kSlotSize * 
 
 World::World() = default;
 
-u32 World::Word(const std::vector<u8>& p, std::size_t off) { return Rd(p, off); }
+u32 World::Word(const std::vector<u8>& p, std::size_t off) { return GetWord(p, off); }
 
-std::string World::RawText(const std::vector<u8>& p, std::size_t off, std::size_t max) { return Field(p, off, max); }
+std::string World::RawText(const std::vector<u8>& p, std::size_t off, std::size_t max) { return GetText(p, off, max); }
 
 std::string World::Text(const std::vector<u8>& p, std::size_t off, std::size_t max) {
-  return core::Rename(Field(p, off, max));
+  return core::Rename(GetText(p, off, max));
 }
 
 double World::Now() const {
@@ -84,7 +68,7 @@ double World::Now() const {
 void World::MarkDecoded(u32 id) { inspector_[id].decoded = true; }
 
 bool World::IsLiftCar(const WorldObject& o) const {
-  return o.kind == 5 && o.id != ownId_ && o.record.size() >= 136 && IsLiftModel(Rd(o.record, 132));
+  return o.kind == 5 && o.id != ownId_ && o.record.size() >= 136 && IsLiftModel(GetWord(o.record, 132));
 }
 
 // ---- capture ----
@@ -161,41 +145,41 @@ std::vector<DrawObject> World::Objects() const {
     d.id = id;
     d.kind = o.kind;
     d.own = id == ownId_;
-    d.map = Rd(r, 16);
-    d.planet = Rd(r, 12);
-    d.x = float(i32(Rd(r, 24)));
-    d.height = float(i32(Rd(r, 28)));
-    d.z = float(i32(Rd(r, 32)));
+    d.map = GetWord(r, 16);
+    d.planet = GetWord(r, 12);
+    d.x = float(i32(GetWord(r, 24)));
+    d.height = float(i32(GetWord(r, 28)));
+    d.z = float(i32(GetWord(r, 32)));
     if (r.size() >= 52) {
-      u32 deck = Rd(r, 48);
+      u32 deck = GetWord(r, 48);
       d.deck = deck <= 4000 ? deck / 100 : 0;
     }
     if (o.kind == 5) {
       if (r.size() >= 100) {
-        d.maxHealth = Rd(r, 80);
-        d.damage = Rd(r, 92);
-        d.stun = Rd(r, 96);
+        d.maxHealth = GetWord(r, 80);
+        d.damage = GetWord(r, 92);
+        d.stun = GetWord(r, 96);
       }
       if (r.size() >= 68) {
         d.hasWalk = true;
-        d.walkSerial = Rd(r, 20);
-        d.destX = i32(Rd(r, 56));
-        d.destZ = i32(Rd(r, 60));
-        d.destHeight = i32(Rd(r, 64));
+        d.walkSerial = GetWord(r, 20);
+        d.destX = i32(GetWord(r, 56));
+        d.destZ = i32(GetWord(r, 60));
+        d.destHeight = i32(GetWord(r, 64));
       }
-      d.firstWord = Rd(r, 0);
-      if (r.size() >= 44 && Rd(r, 36) != 0) {
+      d.firstWord = GetWord(r, 0);
+      if (r.size() >= 44 && GetWord(r, 36) != 0) {
         d.moving = true;
-        d.walkTime = float(i32(Rd(r, 40))) / 1000.0f;
+        d.walkTime = float(i32(GetWord(r, 40))) / 1000.0f;
         d.walkWord = d.firstWord;
       }
-      if (r.size() >= 137) d.model = Rd(r, 132);
+      if (r.size() >= 137) d.model = GetWord(r, 132);
       if (r.size() >= kFullPerson) {
         u8 v = r[4870];
         bool tagged = r[4867] == 0 && r[4868] == 0xA5 && r[4869] == 0x52 && r[4871] == u8(~v);
         if ((d.model == 11001 || d.model == 11002) && tagged && v >= 6 && v <= 10) d.model += 2 * v;
-        std::string name = Field(r, kFirstName, kNameLen);
-        std::string last = Field(r, kLastName, kNameLen);
+        std::string name = GetText(r, kFirstName, kNameLen);
+        std::string last = GetText(r, kLastName, kNameLen);
         if (!last.empty()) {
           if (!name.empty()) name += ' ';
           name += last;
@@ -203,11 +187,11 @@ std::vector<DrawObject> World::Objects() const {
         d.name = core::Rename(std::move(name));
       }
     } else if (r.size() >= 137) {
-      d.model = Rd(r, 132);
+      d.model = GetWord(r, 132);
       if (o.kind == 1 || o.kind == 2) {
-        d.walkTime = float(i32(Rd(r, 40))) / 100.0f;
+        d.walkTime = float(i32(GetWord(r, 40))) / 100.0f;
       } else if (o.kind == 6) {
-        i32 h = i32(Rd(r, 40)) % 360;
+        i32 h = i32(GetWord(r, 40)) % 360;
         if (h < 0) h += 360;
         d.walkTime = float(h);
       }
@@ -224,11 +208,11 @@ std::vector<World::LiftCar> World::Lifts() const {
     if (!IsLiftCar(o)) continue;
     LiftCar c;
     c.id = id;
-    c.x = i32(Rd(o.record, 24));
-    c.z = i32(Rd(o.record, 32));
-    c.target = i32(Rd(o.record, 64));
+    c.x = i32(GetWord(o.record, 24));
+    c.z = i32(GetWord(o.record, 32));
+    c.target = i32(GetWord(o.record, 64));
     auto h = liftHeights_.find(id);
-    c.shown = h != liftHeights_.end() ? h->second : float(i32(Rd(o.record, 28)));
+    c.shown = h != liftHeights_.end() ? h->second : float(i32(GetWord(o.record, 28)));
     c.moving = std::fabs(c.shown - float(c.target)) > 1.0f;
     out.push_back(c);
   }
@@ -241,12 +225,12 @@ void World::StepLifts(float seconds) {
     if (!IsLiftCar(o)) continue;
     std::vector<u8>& r = o.record;
     auto h = liftHeights_.find(id);
-    if (h == liftHeights_.end()) h = liftHeights_.emplace(id, float(i32(Rd(r, 28)))).first;
+    if (h == liftHeights_.end()) h = liftHeights_.emplace(id, float(i32(GetWord(r, 28)))).first;
     if (r.size() >= 64) {
-      Wr(r, 24, Rd(r, 56));
-      Wr(r, 32, Rd(r, 60));
+      PutWord(r, 24, GetWord(r, 56));
+      PutWord(r, 32, GetWord(r, 60));
     }
-    float target = float(i32(Rd(r, 64)));
+    float target = float(i32(GetWord(r, 64)));
     float& shown = h->second;
     float d = std::fabs(target - shown);
     float speed = d * 2.5f;
@@ -257,7 +241,7 @@ void World::StepLifts(float seconds) {
       shown = target;
     else
       shown += target > shown ? step : -step;
-    Wr(r, 28, u32(i32(std::lround(shown))));
+    PutWord(r, 28, u32(i32(std::lround(shown))));
   }
 }
 
@@ -265,17 +249,17 @@ u32 World::OwnRide() const {
   Lock l(mu_);
   auto own = objects_.find(ownId_);
   if (own == objects_.end() || own->second.record.size() < 124) return 0;
-  u32 car = Rd(own->second.record, 120);
+  u32 car = GetWord(own->second.record, 120);
   if (car == 0) return 0;
   auto c = objects_.find(car);
-  if (c == objects_.end() || c->second.record.size() <= 135 || !IsLiftModel(Rd(c->second.record, 132))) return 0;
+  if (c == objects_.end() || c->second.record.size() <= 135 || !IsLiftModel(GetWord(c->second.record, 132))) return 0;
   return car;
 }
 
 void World::SetOwnRide(u32 car) {
   Lock l(mu_);
   auto own = objects_.find(ownId_);
-  if (own != objects_.end() && own->second.record.size() >= 124) Wr(own->second.record, 120, car);
+  if (own != objects_.end() && own->second.record.size() >= 124) PutWord(own->second.record, 120, car);
 }
 
 bool World::OwnRecord(std::vector<u8>& out) const {
@@ -295,8 +279,8 @@ std::string World::NameOf(u32 id) const {
   auto it = objects_.find(id);
   if (it == objects_.end() || it->second.kind != 5 || it->second.record.size() < 4912) return {};
   const std::vector<u8>& r = it->second.record;
-  std::string name = Field(r, kFirstName, kNameLen);
-  std::string last = Field(r, kLastName, kNameLen);
+  std::string name = GetText(r, kFirstName, kNameLen);
+  std::string last = GetText(r, kLastName, kNameLen);
   if (!last.empty()) name += ' ' + last;
   return name;
 }
@@ -307,17 +291,17 @@ CharSheet World::Stats() const {
   const std::vector<u8>& b = charBlock_;
   if (b.size() < 1304) return s;
   s.valid = true;
-  for (std::size_t k = 1; k <= 151; ++k) s.values[k - 1] = Rd(b, 8 * k);
-  s.w1212 = Rd(b, 1212);
-  s.w1216 = Rd(b, 1216);
-  s.w1240 = Rd(b, 1240);
-  s.w1244 = Rd(b, 1244);
-  s.w1260 = Rd(b, 1260);
-  s.w1264 = Rd(b, 1264);
-  s.w1268 = Rd(b, 1268);
-  s.w1272 = Rd(b, 1272);
-  s.w1276 = Rd(b, 1276);
-  s.w1280 = Rd(b, 1280);
+  for (std::size_t k = 1; k <= 151; ++k) s.values[k - 1] = GetWord(b, 8 * k);
+  s.w1212 = GetWord(b, 1212);
+  s.w1216 = GetWord(b, 1216);
+  s.w1240 = GetWord(b, 1240);
+  s.w1244 = GetWord(b, 1244);
+  s.w1260 = GetWord(b, 1260);
+  s.w1264 = GetWord(b, 1264);
+  s.w1268 = GetWord(b, 1268);
+  s.w1272 = GetWord(b, 1272);
+  s.w1276 = GetWord(b, 1276);
+  s.w1280 = GetWord(b, 1280);
   return s;
 }
 
@@ -329,8 +313,8 @@ bool World::Look(u32 id, u32* second, u32* first) const {
   const std::vector<u8>& r = it->second.record;
   for (int k = 0; k < 5; ++k) {
     if (r.size() < kAt[k] + 40) return false;
-    first[k] = Rd(r, kAt[k]);
-    second[k] = Rd(r, kAt[k] + 4);
+    first[k] = GetWord(r, kAt[k]);
+    second[k] = GetWord(r, kAt[k] + 4);
   }
   return true;
 }
@@ -368,7 +352,7 @@ bool World::Person(u32 id, int* variant, int* face, std::vector<InvSlot>* worn) 
   worn->clear();
   const std::vector<u8>& r = it->second.record;
   if (r.size() < 964) return false;
-  u32 f = Rd(r, 148);
+  u32 f = GetWord(r, 148);
   *face = f < 20 ? int(f) : 0;
   if (r.size() >= 4872 && r[4868] == 0xA5 && r[4869] == 0x52 && r[4871] == u8(~r[4870])) *variant = r[4870];
   auto add = [&](u32 s) {

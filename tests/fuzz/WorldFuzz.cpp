@@ -1,9 +1,9 @@
 // Arbitrary sequences of received messages, then every copy-out view.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "net/Bytes.h"
 #include "net/World.h"
 
 namespace {
@@ -19,15 +19,34 @@ constexpr std::uint32_t kMoreIds[] = {101, 165, 168, 223, 229, 263, 264, 269, 27
 // Sizes the messages are padded to, so that inputs reach the larger minimums.
 constexpr std::size_t kPads[] = {0, 200, 1144 + 2196, 2576, 3056, 3552, 5016, 7684};
 
+// The fuzz input read front to back with the payload reader of the decoders.
 struct Reader {
   const std::uint8_t* p;
   std::size_t n;
-  bool Take(void* out, std::size_t k) {
-    if (n < k) return false;
-    std::memcpy(out, p, k);
-    p += k;
-    n -= k;
+  std::size_t at = 0;
+  std::size_t Left() const { return n - at; }
+  bool Byte(std::uint8_t& out) {
+    if (!net::Fits(n, at, 1)) return false;
+    out = p[at++];
     return true;
+  }
+  bool Half(std::uint16_t& out) {
+    if (!net::Fits(n, at, 2)) return false;
+    out = std::uint16_t(p[at] | p[at + 1] << 8);
+    at += 2;
+    return true;
+  }
+  bool Word(std::uint32_t& out) {
+    if (!net::Fits(n, at, 4)) return false;
+    out = net::GetWord(p, n, at);
+    at += 4;
+    return true;
+  }
+  // The next len bytes (len <= Left()).
+  std::vector<std::uint8_t> Take(std::size_t len) {
+    std::vector<std::uint8_t> out(p + at, p + at + len);
+    at += len;
+    return out;
   }
 };
 
@@ -41,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   net::World w;
   Reader r{data, size};
   std::uint8_t head = 0;
-  while (r.Take(&head, 1)) {
+  while (r.Byte(head)) {
     // Low five bits: a known id, a control step (30) or a raw id (31); top three: the padding.
     std::uint32_t id = 0;
     unsigned low = head & 31;
@@ -49,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       id = kIds[low];
     } else if (low == 30 && head >> 5 == 0) {
       std::uint32_t own = 0;
-      if (!r.Take(&own, 4)) break;
+      if (!r.Word(own)) break;
       w.SetOwnId(own % 8);
       continue;
     } else if (low == 30) {
@@ -58,18 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       w.CloseShop();
       w.PostSystem("Fuzz", "line");
       continue;
-    } else if (!r.Take(&id, 4)) {
+    } else if (!r.Word(id)) {
       break;
     } else if (id >> 31) {
       id = kMoreIds[id % (sizeof kMoreIds / sizeof kMoreIds[0])];
     }
     std::uint16_t len = 0;
-    if (!r.Take(&len, 2)) break;
+    if (!r.Half(len)) break;
     len = std::uint16_t(len % 4096);
-    if (len > r.n) len = std::uint16_t(r.n);
-    std::vector<std::uint8_t> payload(r.p, r.p + len);
-    r.p += len;
-    r.n -= len;
+    if (len > r.Left()) len = std::uint16_t(r.Left());
+    std::vector<std::uint8_t> payload = r.Take(len);
     std::size_t pad = kPads[head >> 5];
     if (payload.size() < pad) payload.resize(pad, 0);
     w.Record(id, payload);
