@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,9 @@ double Clamp(double v, double lo, double hi) { return v >= lo ? (v <= hi ? v : h
 void Put(int& f, double v) { f = static_cast<int>(v); }
 void Put(bool& f, double v) { f = v != 0; }
 void Put(float& f, double v) { f = static_cast<float>(v); }
+// The mixer's levels are atomics: its audio thread reads them.
+void Put(std::atomic<float>& f, double v) { f = static_cast<float>(v); }
+void Put(std::atomic<bool>& f, double v) { f = v != 0; }
 
 struct Key {
   const char* name;

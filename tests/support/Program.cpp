@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,8 @@ std::string ReadFile(const std::string& path) {
 int RunProgram(const std::string& dir, std::vector<std::string> args, int timeoutSec) {
   pid_t pid = fork();
   if (pid == 0) {
+    // No sound card under test: SDL's silent real-time driver, unless the test chose one.
+    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
     if (chdir("/") != 0) _exit(126);
     std::vector<char*> argv;
     std::string exe = dir + "ovrn";
