@@ -1,9 +1,8 @@
 #pragma once
 // The self-updater.
 //
-// This first form has no update server behind it: Start reports that no
-// update runs, Relaunch does not restart, and SelfTest fails because no
-// signature verifier exists yet.
+// This form has no update run behind it yet: Start reports that no update
+// runs and Relaunch does not restart. SelfTest checks the Ed25519 verifier.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -25,7 +24,8 @@ class Updater {
   void Join();
   // Starts the program again with the same command line; true on success.
   bool Relaunch();
-  // Checks the signature verifier against fixed test vectors.
+  // Checks the signature verifier against fixed test vectors: two genuine
+  // signatures verify, a changed message and a changed signature do not.
   bool SelfTest();
 
  private:

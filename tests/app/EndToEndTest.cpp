@@ -132,10 +132,19 @@ TEST_F(EndToEnd, PlayerScreenshotsKeepEachPicture) {
 
 TEST_F(EndToEnd, UpdaterSelfTestReportsItsResult) {
   std::string dir = test::ProgramFolder("selftest");
-  // No signature verifier is built yet, so the self-test cannot pass.
-  EXPECT_EQ(test::RunProgram(dir, {"--updselftest"}), 1);
+  // The self-test needs no display: run it without one.
+  const std::string display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string waylandName = wayland ? wayland : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  const int code = test::RunProgram(dir, {"--updselftest"});
+  setenv("DISPLAY", display.c_str(), 1);
+  if (wayland) setenv("WAYLAND_DISPLAY", waylandName.c_str(), 1);
+  EXPECT_EQ(code, 0);
   std::string log = test::ReadFile(dir + "ovrn.log");
-  EXPECT_NE(log.find("UPDATE selftest: FAILED"), std::string::npos) << log;
+  EXPECT_NE(log.find("UPDATE selftest: OK"), std::string::npos) << log;
+  EXPECT_EQ(log.find("UPDATE selftest: FAILED"), std::string::npos) << log;
   EXPECT_EQ(log.find("GPU: "), std::string::npos) << "no window is opened";
 }
 
