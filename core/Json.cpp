@@ -190,8 +190,26 @@ bool P::num(Json& v) {
   if (end - q >= 2 && q[0] == '0' && (q[1] | 0x20) == 'x') {
     const char* h = q + 2;
     bool digits = h < end && (HexVal(*h) >= 0 || (*h == '.' && h + 1 < end && HexVal(h[1]) >= 0));
+    // The C library takes "p" only before an optionally signed decimal; the
+    // text handed on ends with that exponent or, when it is malformed, before
+    // the "p" (libstdc++ would read "p+-2" as "p-2").
+    const char* m = h;
+    while (m < end && HexVal(*m) >= 0) ++m;
+    if (m < end && *m == '.') {
+      ++m;
+      while (m < end && HexVal(*m) >= 0) ++m;
+    }
+    const char* stop = m;
+    if (m < end && (*m | 0x20) == 'p') {
+      const char* x = m + 1;
+      if (x < end && (*x == '+' || *x == '-')) ++x;
+      if (x < end && IsDigit(*x)) {
+        while (x < end && IsDigit(*x)) ++x;
+        stop = x;
+      }
+    }
     std::from_chars_result r{h, std::errc::invalid_argument};
-    if (digits) r = std::from_chars(h, end, d, std::chars_format::hex);
+    if (digits) r = std::from_chars(h, stop, d, std::chars_format::hex);
     if (r.ec == std::errc::invalid_argument) {
       d = 0;  // "0x" without digits: only the zero is read
       np = q + 1;
