@@ -3,8 +3,13 @@
 #include <SDL3/SDL.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
+#include "app/Shell.h"
+#include "core/Log.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
 #include "rhi/Device.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -100,6 +105,47 @@ bool WriteShot(const std::string& path, int w, int h, bool opaque) {
   bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
+}
+
+namespace {
+
+// The player's screenshot (the Print Screen key), told in the chat while in the world.
+void PlayerShot(Shell& s) {
+  std::error_code ec;
+  std::filesystem::create_directories(s.base + "Screenshots", ec);
+  char stamp[64] = {};
+  std::time_t tt = std::time(nullptr);
+  std::tm lt{};
+  localtime_r(&tt, &lt);
+  std::strftime(stamp, sizeof stamp, "Screenshots/ovw_%Y%m%d_%H%M%S.png", &lt);
+  const std::string name = ShotName(s.base, stamp);
+  const bool ok = WriteShot(s.base + name, s.w, s.h, true);
+  core::Log("Screenshot %s: %s", ok ? "saved" : "failed", (s.base + name).c_str());
+  if (s.inWorld) s.session.world.PostSystem("", ok ? "Screenshot saved: " + name : "Screenshot could not be saved");
+}
+
+}  // namespace
+
+void EndFrame(Shell& s) {
+  if (s.classic) ui::DrawFrames();
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  const std::string due = s.shots.Pass(s.now);
+  if (s.shotRequest && !(s.shots.OneShot() && !due.empty())) {
+    PlayerShot(s);
+    s.shotRequest = false;
+  }
+  if (!due.empty()) {
+    if (WriteShot(due, s.w, s.h, false)) {
+      core::Log("Screenshot saved: %s", due.c_str());
+    } else {
+      core::Log("Screenshot failed: %s", due.c_str());
+      if (s.shots.OneShot()) s.exitCode = 1;
+    }
+    if (s.shots.OneShot()) s.running = false;
+  }
+  SDL_GL_SwapWindow(s.window);
+  s.pacer.Wait(s.frameCap);
 }
 
 }  // namespace app

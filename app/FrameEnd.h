@@ -1,10 +1,16 @@
 #pragma once
-// The end of a frame: screenshots and the frame cap.
+// The end of a frame: the classic frames, the interface render, screenshots, the present and the frame cap.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace app {
+
+struct Shell;
+
+// The frame-end stage of the frame loop: draws the interface, takes the due and the requested screenshots
+// (which may end the run), presents and waits out the frame cap.
+void EndFrame(Shell& s);
 
 // The scripted screenshots of test runs: one shot on the n-th pass
 // ("--frames"), or a numbered shot every interval ("--shot-every").

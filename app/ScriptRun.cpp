@@ -7,6 +7,7 @@
 
 #include "app/Script.h"
 #include "app/SettingsWindow.h"
+#include "app/Shell.h"
 #include "app/TestHooks.h"
 #include "core/Log.h"
 #include "net/Session.h"
@@ -86,7 +87,7 @@ void Execute(const std::string& c, ScriptTargets& t) {
       std::sscanf(c.c_str() + 5, "%f %f", &tilt, &dist);
       if (t.world) {
         t.world->tilt = tilt;
-        t.world->dist = dist;
+        t.world->distance = dist;
       }
       break;
     }
@@ -226,6 +227,10 @@ void RunScript(std::string& script, double now, ScriptTargets& t) {
     Execute(e.command, t);
     DropFirst(script);
   }
+}
+
+void ScriptedInput(Shell& s) {
+  if (!s.keys.empty()) RunScript(s.keys, Seconds(), s.targets);
 }
 
 }  // namespace app

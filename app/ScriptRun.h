@@ -9,7 +9,7 @@ namespace net {
 class Session;
 }
 namespace render {
-class WorldView;
+struct WorldView;
 }
 namespace ui {
 class SettingsWindow;
@@ -35,5 +35,10 @@ struct ScriptTargets {
 // Runs every entry whose time (seconds since start) has come; a malformed
 // entry drops the whole script. The script only shrinks.
 void RunScript(std::string& script, double now, ScriptTargets& t);
+
+struct Shell;
+
+// The scripted-input stage of the frame loop: the due entries of the "--keys" script.
+void ScriptedInput(Shell& s);
 
 }  // namespace app

@@ -94,7 +94,7 @@ const Key kFileKeys[] = {
     {"sea", kBool, 0, 1, FIELD(g, sea)},
     {"tree_dist", kF0, 50, 200, FIELD(g, treeDist)},
     {"shared_clock", kBool, 0, 1, FIELD(g, sharedClock)},
-    {"deck_cutaway", kBool, 0, 1, FIELD(g, cutaway)},
+    {"deck_cutaway", kBool, 0, 1, FIELD(g, deckCutaway)},
     {"new_people", kBool, 0, 1, FIELD(g, newPeople)},
     {"volume", kF2, 0, 1, FIELD(a, volume)},
     {"mute", kBool, 0, 1, FIELD(a, mute)},

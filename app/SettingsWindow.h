@@ -72,6 +72,10 @@ class SettingsWindow {
   // file could not be written; the old file then stays as it was.
   bool Save(const render::WorldGfx& gfx, const render::PostFXSettings& fx, const audio::Audio& mixer,
             const ClientSettings& cs);
+  // Draws the window while open, editing the four blocks in place; true in a frame whose changes were saved (a
+  // failed save shows its reason and still returns true: the changes hold for this run).
+  bool Draw(SDL_Window* window, render::WorldGfx& gfx, render::PostFXSettings& fx, audio::Audio& mixer,
+            ClientSettings& cs, float scale, float fps);
   static void ApplyDisplay(SDL_Window* window, const ClientSettings& cs);
   // The frame cap in frames per second for the window's display, 0 for none.
   static int CapFps(SDL_Window* window, const ClientSettings& cs);

@@ -149,4 +149,25 @@ bool ReadGraphics(const std::string& path, render::PostFXSettings& fx, render::W
   return true;
 }
 
+bool ReadPlanetGen(const std::string& path, PlanetLook& look) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return false;
+  unsigned seed = 1;
+  float sea = 0.52f;
+  const bool ok = std::fscanf(f, "%u %f", &seed, &sea) >= 1;
+  if (ok) {
+    look.seed = seed;
+    look.sea = sea;
+  }
+  std::fclose(f);
+  return ok;
+}
+
+void SaveLastAccount(const std::string& base, const char* account, bool remember) {
+  if (std::FILE* f = std::fopen((base + "last_account.txt").c_str(), "w")) {
+    if (remember) std::fprintf(f, "%s\n", account);
+    std::fclose(f);
+  }
+}
+
 }  // namespace app

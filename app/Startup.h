@@ -50,4 +50,14 @@ void SplitAutoText(const std::string& text, std::string& account, std::string& p
 // to the ranges the settings offer. False when the file did not open.
 bool ReadGraphics(const std::string& path, render::PostFXSettings& fx, render::WorldGfx& gfx);
 
+// "data/planetgen.txt": "%u %f", the planet seed and the sea level. True when at least the seed was read.
+struct PlanetLook {
+  unsigned seed = 1;
+  float sea = 0.52f;
+};
+bool ReadPlanetGen(const std::string& path, PlanetLook& look);
+
+// Rewrites base + "last_account.txt": the account and one "\n" when remember is set, else empty.
+void SaveLastAccount(const std::string& base, const char* account, bool remember);
+
 }  // namespace app

@@ -63,13 +63,13 @@ bool Resolve(const std::string& host, int port, Addr& out) {
 
 Socket::~Socket() { Close(); }
 
-Socket::Socket(Socket&& other) noexcept : fd_(other.fd_), err_(other.err_) { other.fd_ = -1; }
+Socket::Socket(Socket&& other) noexcept : fd_(other.fd_), err_(other.err_.load()) { other.fd_ = -1; }
 
 Socket& Socket::operator=(Socket&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
-    err_ = other.err_;
+    err_ = other.err_.load();
     other.fd_ = -1;
   }
   return *this;

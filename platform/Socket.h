@@ -58,11 +58,12 @@ class Socket {
   long Recv(void* buf, std::size_t cap);
 
   // errno of the last failed call on this socket (0 when none).
-  int LastError() const { return err_; }
+  int LastError() const { return err_.load(std::memory_order_relaxed); }
 
  private:
   int fd_ = -1;
-  int err_ = 0;
+  // Send and Recv may run on two threads at once; each stores its own failure here.
+  std::atomic<int> err_{0};
 };
 
 }  // namespace plat

@@ -1,74 +1,501 @@
 #pragma once
-// The 3D view of planet surfaces and ship interiors.
+// The 3D view of planet surfaces and ship interiors: one plain object with public members
+// that the shell reads and writes directly. Positions inside are in tiles (one map tile is
+// 1.0 render unit on the x/z ground plane, y up); angles are radians. Main thread only.
 //
-// This first form keeps the view's settings and camera state but cannot draw
-// yet: Init reports that the view is unavailable, so the shell never enters
-// the world scene and shows the session's state on the login screens instead.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/Math.h"
+#include "net/WorldTypes.h"
+#include "render/base/Model.h"
+#include "render/people/HumanoidGL.h"
 #include "render/people/Loadout.h"
+#include "render/world/Nature.h"
+
+namespace gen {
+struct Planet;
+}
 
 namespace render {
 
-// The world view's graphics settings, kept in the settings file.
+// Sea level of the loaded ground map in hundredths of a tile (250 before any map).
+extern float g_seaH;
+
+// The world view's graphics switches, kept in the settings file.
 struct WorldGfx {
   bool shadows = true;
-  int shadowSize = 2048;  // shadow map size
+  int shadowSize = 2048;  // shadow map side: 1024, 2048 or 4096
   bool grass = true;
-  bool sea = true;       // animated sea
-  float treeDist = 130;  // tiles
-  float hour = -1;       // fixed hour of day, -1 for none
+  bool sea = true;       // water surface drawn
+  float treeDist = 130;  // tiles up to which plants are drawn
+  float hour = -1;       // fixed hour of day; below 0 the day-night clock runs
   bool sharedClock = false;
-  int samples = 4;        // samples in effect
-  bool classic = true;    // classic look
-  bool cutaway = true;    // deck cut-away
-  bool newPeople = true;  // new people models
+  int samples = 4;  // multisample count in effect this frame
+  bool classic = true;
+  bool deckCutaway = true;  // walls between camera and character cut away on decks
+  bool newPeople = true;    // procedural bodies instead of stored bodies
 };
 
-// A text label placed by a 3D view.
+// A text label placed by a 3D view over the scene.
 struct ScreenLabel {
-  float x = 0, y = 0;  // pixels from the top left
+  float x = 0;  // pixels from the left: horizontal centre of the text
+  float y = 0;  // pixels from the top: bottom of the text
   std::string text;
   bool own = false;
-  float dist = 0;  // distance from the camera
+  float distance = 0;  // from the camera eye, render units
+
+  // Places the label at point p seen through vp (eye: the camera position) in a width x height
+  // picture; false (label untouched) when the point's clip w is not above 0.1.
+  bool Place(const Mat4& vp, const Vec3& p, const Vec3& eye, float width, float height);
 };
 
-class WorldView {
- public:
-  WorldView() = default;
+// The light of one frame, put into every world program by WorldView::ApplyLight.
+struct FrameLight {
+  Vec3 sunDir;    // true sun direction, below the horizon at night
+  Vec3 moonDir;   // moon direction
+  Vec3 lightDir;  // key light: the sun by day, the moon by night
+  Vec3 lightCol;
+  Vec3 ambSky;      // ambient from above; also the fog's sky colour
+  Vec3 ambGround;   // ambient from below
+  float night = 0;  // 0 by day, 1 by night
+  float fogDensity = 0;
+  float time = 0;            // frame time modulo 3600 s
+  Vec3 tint{1, 1, 1};        // classic look: daylight colour of the terrain
+  Vec3 indoorTint{1, 1, 1};  // classic look: the same for every other program
+  Vec3 lampCol;
+  float alertPulse = 0;
+  float occluders[24][4] = {};  // deck occluders: x, z, radius, height
+  int occluderCount = 0;
+  float lamps[8][4] = {};  // x, y, z, glow radius (0: the shader's default)
+  int lampCount = 0;
+  Mat4 lightVP[2] = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                     {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+  std::uint8_t shadowsOn = 0;
+  Vec3 eye;
+};
 
-  // Builds the view's programs and meshes; false: the view cannot draw.
+// The camera of the last drawn world frame, for picking.
+struct PickCam {
+  std::uint8_t valid = 0;
+  Vec3 eye;
+  Vec3 target;
+  float fov = 0.9f;  // vertical field of view, radians
+};
+extern PickCam g_pickCam;
+
+// Uploads a mesh of 11-float vertices (position, normal, colour, uv; uv (-1, -1): colour only)
+// and u32 triangle indices: creates the buffers and geometry when geo is 0, else replaces the
+// buffers' contents; count becomes the number of indices.
+void UploadTerrainMesh(std::uint32_t& geo, std::uint32_t& vbo, std::uint32_t& ibo, std::uint32_t& count,
+                       const std::vector<float>& vertices, const std::vector<std::uint32_t>& indices);
+// Colour of a tile from its code and stored height (hundredths) by the fixed tile table.
+Vec3 TileTableColour(std::uint16_t code, std::uint16_t height);
+// The per-tile shade -0.5..0.5 of the tile hash.
+float TileShade(int x, int z);
+
+// CPU arrays of the shared meshes: box and sphere 6 floats a vertex (position, normal),
+// the water grid 3 (position).
+struct MeshArrays {
+  std::vector<float> vertices;
+  std::vector<std::uint32_t> indices;
+};
+MeshArrays UnitBox();
+// Height added to a prebuilt deck model (the deck part's floor table); 0 for models not listed.
+float DeckMeshRaise(const std::string& root, int model);
+MeshArrays UnitSphere();
+MeshArrays WaterGrid();
+
+struct WorldView {
+  using u8 = std::uint8_t;
+  using u16 = std::uint16_t;
+  using u32 = std::uint32_t;
+
+  // A tile position the ground layers were last built around; -9999 forces a rebuild.
+  struct Centre {
+    int x = -9999;
+    int z = -9999;
+  };
+  // A point on the ground plane, tiles.
+  struct Flat {
+    float x = 0, z = 0;
+  };
+  // One record of a map's object file.
+  struct MapObj {
+    u16 x = 0, z = 0;  // tile
+    u16 type = 0;      // 30000 and above: building of type (type - 28588); 200-399 props
+    u8 unused = 0;
+    u8 rot = 0;  // steps of 2 degrees
+  };
+  // A scattered tree, bush, rock or lamp post.
+  struct Prop {
+    int kind = 0;  // 0 conifer, 1 broadleaf, 2 rock, 3 lamp post, 4 bush, 5 palm, 6 second broadleaf
+    float x = 0, z = 0;
+    float y = 0;  // ground height, tiles
+    float scale = 1;
+    float rotation = 0;
+    float radius = 0;
+    float random = 0;
+    int variant = 0;
+  };
+  // One coloured box of a landmark building (centre relative to the anchor).
+  struct Box {
+    float x = 0, y = 0, z = 0;
+    float sx = 0, sy = 0, sz = 0;
+    float r = 0, g = 0, b = 0;
+    float glow = 0;
+  };
+  struct Landmark {
+    std::string name;
+    int kind = 0;
+    float x = 0, z = 0;  // anchor
+    float angle = 0;
+    float radius = 0;
+    std::vector<Box> boxes;
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;  // footprint, world tiles
+    float height = 0;
+    float doorX = 0, doorZ = 0;
+  };
+  struct BldShape {};
+  struct Face {};
+  struct Beam {
+    float x = 0, z = 0;
+    double start = 0;
+    bool arriving = false;
+  };
+  struct ShotFx {};
+  struct ActFx {};
+  struct SkBody {};
+  struct Worn {};
+  // A run of plant instances of one vegetation mesh.
+  struct Bucket {
+    int kind = 0, variant = 0, lod = 0, first = 0, count = 0;
+  };
+  struct Seat {
+    float height = 0;
+    float depth = 0;
+    int kind = 0;
+  };
+  // The prebuilt deck models (L) and fixtures (F) a map places on its decks.
+  struct MapModels {
+    struct L {
+      int level = 0;
+      int model = 0;
+      float x = 0, height = 0, z = 0;
+    };
+    struct F {
+      int level = 0, x = 0, z = 0, model = 0, rot = 0;  // rotation in degrees
+    };
+    std::vector<L> decks;
+    std::vector<F> fixtures;
+  };
+  // A fixture of the built deck.
+  struct DeckFixture {
+    int type = 0;
+    float x = 0, z = 0;    // tile centre
+    float dx = 0, dz = 0;  // facing
+  };
+  struct DeckLight {
+    float x = 0, z = 0;
+  };
+  // Post-processing inputs of the last frame, copied by the shell into the chain.
+  struct PostInputs {
+    u8 valid = 0;
+    float near = 0.25f;
+    float far = 1500;
+    float tanHalf = 0.45f;
+    float aspect = 1;
+    float sun[2] = {0.5f, 0.5f};
+    float shafts = 0;
+  };
+  // Key light of the last frame.
+  struct LastLight {
+    Vec3 dir{0, 1, 0};
+    Vec3 col{1, 1, 1};
+    Vec3 sky{0.2f, 0.2f, 0.2f};
+    Vec3 ground{0.1f, 0.1f, 0.1f};
+  };
+
+  WorldView();
+  ~WorldView();
+
+  // --- Lifecycle and the frame
+  // Builds the world programs and shared meshes; false: the view cannot draw.
   bool Init();
-  // Loads a ground map (".hmap") with its companions and logs the outcome.
-  void LoadMap(const std::string& path);
-  void LoadModelMap(const std::string& dataDir);
-  void LoadPlanetGen(const std::string& dataDir);
-  // Draws the scene into the current target and appends its labels.
-  void Draw(int w, int h, double t, std::vector<ScreenLabel>& labels);
+  // Loads a ground map (".hmap") with its object list, colours and ground set; leaves deck mode.
+  bool LoadMap(const std::string& path);
+  // Fixes the data root (ending in "/") and reads the model and map tables.
+  void LoadModelMap(const std::string& root);
+  void LoadPlanetGen(const std::string& root);
+  // Draws one frame into the bound target and appends its labels.
+  void Draw(int w, int h, double t, std::vector<ScreenLabel>* labels);
+
+  // --- Terrain
+  void BuildTerrain(int cx, int cz);
+  void BuildFarTerrain(int cx, int cz);
+  void UploadHeights();
+  // Tile colour of (x, z) (clamped): table, shade, colour picture, planet, sea floor. shaded
+  // false leaves out the per-tile variation.
+  Vec3 TileColour(int x, int z, bool shaded, bool farMesh);
+
+  // --- Scene pass
+  struct Pass {
+    bool shadow = false;
+    Mat4 vp;
+    double time = 0;
+    const FrameLight* light = nullptr;
+    std::vector<ScreenLabel>* labels = nullptr;
+    Mat4 labelVP;
+    int width = 0, height = 0;
+    int a2c = 0;
+    int cascade = 0;
+  };
+  void ScenePass(const Pass& p);
+  // Uniform locations DrawBox uses, looked up once per pass.
+  struct BoxUniforms {
+    bool shadow = false;
+    Mat4 vp;
+    int mvp = -1, model = -1, color = -1, glow = -1;
+  };
+  BoxUniforms boxU;
+  // Draws geo with T(x, y, z) S(sx, sy, sz) and the object program's colour and glow.
+  void DrawBox(u32 geo, u32 count, float x, float y, float z, float sx, float sy, float sz, float r, float g, float b,
+               float glow);
+  // Steps filled by later parts (objects, props, grass, sprites, models, buildings, effects).
+  void BuildProps(int cx, int cz);
+  void BuildGrass(int cx, int cz);
+  void DrawPlants(const Mat4& vp);
+  void DrawObjects(const Pass& p);
+  void DrawModel(const Model* m, const Mat4& model, bool deck, int mode);
+  void DrawMapModels(const Pass& p);
+  void DrawBuilding(int type, int x, int z, int rot);
+  int PickTex(const std::string& name, const Box& box);
+  void DrawShadows(const FrameLight& fl);
+  void DrawFootFx(const Mat4& vp, const Vec3& eye);
+
+  // --- Camera
+  // Pointer or key movement in pixels (dx right, dy down) and wheel steps (away from the user).
+  void Input(float dx, float dy, float wheel);
+  // Flies the orbit focus over the ground and stops following.
+  void Move(float forward, float right, float step);
+  // Pixel position (from the top left) of the point lift above obj through the last frame's camera.
+  bool ScreenOf(const net::DrawObject& obj, float lift, float width, float height, float* outX, float* outY);
+  // Lowers both camera-shake inputs by 0.9 per second of frame time (dt capped at 0.1 s).
+  void EaseShake(double dt);
+  // Offset of the deck camera's eye for the shake at time t (the target moves 0.6 of it).
+  Vec3 ShakeOffset(double t) const;
+
+  // --- Ground map and heights
+  void ApplyPads();
+  float HeightAt(float x, float z) const;  // stored height of the tile at (x, z), hundredths
+  float CornerH(int x, int z) const;       // height of grid corner (x, z), tiles
+  float MeshHeight(float x, float z);      // height of the drawn surface, tiles
+  float DeckFloorY(float x, float z);      // transporter-pad step on a deck
+
+  // --- Model and map tables
+  const Model* ModelFor(u32 type);
+  const Model* ModelById(u32 id);
+  const Seat* SeatOf(int model);
+  MapModels& Models(int map);
+
+  // --- Hour and light set
+  // The hour of day at frame time t; sets hourNow (and gfx.hour from the hour switch).
+  float FrameHour(double t);
+  // Sun, moon, key light, ambients, fog and tints of the frame at time t.
+  void LightSet(double t, FrameLight& fl);
+  // The nearest lamps and (on decks) console occluders around the focus.
+  void LampsAndOccluders(FrameLight& fl);
+  // UseProgram, then the light uniforms of fl.
+  void ApplyLight(u32 program, const FrameLight& fl);
+
+  // --- Deck part
+  bool LoadDeck(const std::string& path, u32 map);
+  const MapModels::L* RealDeck();
+  void BuildDeck(int level);
+  void BuildDoors(double t);
+  void RefreshShipState();
+  void BeamAt(float x, float z);
+
+  // Control settings (the shell copies them from its client settings).
+  float camSpeed = 1.0f;
+  float fpSpeed = 1.0f;
+  float zoomSpeed = 1.0f;
+  bool invertTilt = false;
+  bool invertTurn = false;
+  float lens = 1.0f;  // field-of-view factor
+
+  // Callbacks into the world state; the shell installs fresh ones before every Draw.
+  std::function<bool(u32 id, u32* first, u32* second)> lookFn;
+  // The people part's caches.
+  std::map<u32, Worn> worn;
+  std::map<std::string, u32> wornTex;
+  bool wornLoaded = false;
+  std::function<bool(u32 id, int* body, int* face, std::vector<net::InvSlot>* worn)> personFn;
+  std::function<int(u32 fixtureType)> consoleStatusFn;
+  std::function<bool(u32 id, bool own, u32* first, u32* second)> heldFn;
+
+  // Shell inputs for the deck look and the own character.
+  float deckPower = 1.0f;  // deck lamp brightness 0.75..1.0
+  Loadout gear = DefaultGear();
 
   WorldGfx gfx;
-  Loadout loadout;
+
+  // Ship state for the deck view.
+  bool redAlert = false;
+  bool atWarp = false;
+  float shipYaw = 0;
+  float shipPitch = 0;
+  float hitShake = 0;  // 0..1, raised by the shell's combat events
+  float shake = 0;     // 0..1, raised by the battle effects
+  float alertGlow = 0;
+  float warpAmount = 0;
+  float shipYawSmooth = 0;
+  float shipPitchSmooth = 0;
+  double lastDrawTime = 0;
+
+  // Space backdrop seen through deck windows.
+  u32 backdropTex = 0;
+  u32 backdropProg = 0;
+  double backdropFailT = -1e9;  // steady time of the last failed backdrop build
+  Vec3 backdropFwd{0, 0, 1};
+  Vec3 backdropUp{0, 1, 0};
+  float backdropFov = 0.7853982f;
+  bool backdropValid = false;
+
+  // Ground map content and its derived data.
+  std::vector<Prop> props;
+  Centre propsCentre;
+  bool noProps = false;
+  bool insideFlag = false;
+  float dayLength = 1200;  // seconds of one game day
+  float dayStartHour = 10;
+  float hourNow = 10;
+  bool padsApplied = false;
+  std::vector<Landmark> landmarks;
+  u32 buildingTex[10] = {};
+  u32 detailTex = 0, rockTex = 0;
+  u32 progBuilding = 0;
+  std::shared_ptr<gen::Planet> planet;
+  bool freshPlanet = false;
+  u32 progTerrain = 0, progObject = 0, progPeople = 0, progPeopleShadow = 0;
+  std::map<std::string, SkBody> bodies;
+  u32 progRegularPeople = 0;
+  HumanoidGL humans;
+  u32 terrainGeo = 0, terrainVbo = 0, terrainIbo = 0, terrainCount = 0;
+  Centre terrainCentre;
+  u32 boxGeo = 0, boxIbo = 0, sphereGeo = 0, sphereIbo = 0, boxCount = 0, sphereCount = 0;
+  int mapW = 0, mapH = 0;
+  u32 mapId = 0;
+  std::vector<u16> heights;  // hundredths; not empty exactly when a ground map is loaded
+  std::vector<u16> tiles;
+  std::vector<net::DrawObject> objects;
+  std::unordered_map<u32, Flat> shownPos;
+  std::unordered_map<u32, u32> shownMap;
+  std::unordered_map<u32, Face> faces;
+  std::vector<u8> mapColours;  // w * h * 3 RGB, or empty
+  std::vector<MapObj> mapObjects;
+  std::map<int, BldShape> shapes;
+  std::map<int, Seat> seats;
+  bool seatsLoaded = false;
+  std::map<int, MapModels> mapModels;
+  u32 groundTex = 0;
+  u32 groundTexP[11] = {};  // the ground set's five sprite sheets, then six rock sheets
+  bool rocksLoaded = false;
+  std::string groundSet;
+  u32 plantGeo = 0, plantVbo = 0, plantIbo = 0, plantCount = 0;
+  u32 groundAtlas = 0;
+  int tileOffset = 0;
+  float faceOffset = 0;  // radians added to object facings
 
   // Camera.
-  float yaw = 0;
-  float tilt = 0.785f;  // orbit tilt (radians)
-  float dist = 7.2f;    // orbit distance (tiles)
+  float ownBob = 0;
+  Vec3 focus;
+  float yaw = 0.5f;
+  float tilt = 0.785f;    // orbit elevation, 0.08..1.5
+  float distance = 7.2f;  // orbit distance, 2..120
   bool followOwn = true;
-  std::uint32_t follow = 0;  // followed person id (0 none)
-  float fovFactor = 1.0f;
+  u32 followId = 0;
+  Vec3 ownPos;
+
+  // Tables, programs, shadow maps, water, plants and grass.
+  std::string dataRoot;
+  std::map<u32, u32> meshMap;                      // object model number -> model file number
+  std::map<u32, std::optional<Model>> modelCache;  // none for a failed load
+  std::unordered_map<u32, int> said;               // misses of ModelFor per number
+  u32 progWorldTex = 0;
+  bool natureReady = false;
+  u32 progSky = 0, progWater = 0, progNature = 0, progNatureShadow = 0, progShadow = 0;
+  u32 shadowTarget[2] = {}, shadowTex[2] = {};
+  int shadowMapSize = 0;
+  u32 fullscreenGeo = 0;
+  u32 waterGeo = 0, waterVbo = 0, waterIbo = 0, waterCount = 0;
+  u32 heightTex = 0;
+  bool heightsDirty = true;
+  bool terrainSea = true;
+  u32 farGeo = 0, farVbo = 0, farIbo = 0, farCount = 0;
+  Centre farCentre;
+  u32 plantBuf = 0;
+  Nature nature;
+  std::vector<float> plantData;
+  std::vector<Bucket> buckets;
+  u32 grassBuf = 0;
+  int grassFirst[3] = {}, grassCount[3] = {};
+  Centre grassCentre;
+
+  PostInputs postInputs;
+
+  // Deck state.
+  bool deckMode = false;
+  int deckCount = 0, deckSize = 0, deckAtlasW = 0, deckAtlasH = 0;
+  int builtLevel = -1;
+  int level = 0;
+  u32 progDeck = 0;
+  u32 deckGeo = 0, deckIdx = 0;  // deck mesh and its index count
+  u32 ceilGeo = 0, ceilIdx = 0;  // ceiling mesh
+  u32 doorGeo = 0, doorIdx = 0;  // door mesh
+  u32 occTex = 0;                // occupancy texture of the built level
+  std::vector<u32> deckCells;
+  std::vector<DeckLight> deckLights;
+  std::vector<DeckFixture> fixtures;
+  bool padOn = false;
+  float padX = 0, padZ = 0;
+  int padLevel = 0;
+  std::vector<float> doorSounds;  // distance of each door event from the own avatar
+  float ownRise = 0;
+  float animStep = 0;
+  u32 missingMap = 0;
+
+  // Last frame, for other users.
+  Mat4 lastVP{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  Vec3 lastEye;
+  LastLight lastLight;
+
+  // Effects and per-object state.
+  std::vector<ShotFx> shots;
+  std::map<u32, ActFx> actions;
+  std::vector<Beam> beams;
+  int beamMap = -1, beamLevel = -1;
+  int beamQuiet = 0;
+  int beamSoundCount = 0;
+  float ownTile[2] = {};
+
+  // First person.
   bool firstPerson = false;
-  float camSpeed = 1.0f, fpSpeed = 1.0f, zoomSpeed = 1.0f;
-  bool invertTilt = false, invertTurn = false;
+  float fpPitch = 0;  // -1.2..1.2
 
-  // Ship decks.
-  bool deck = false;       // on a deck plan
-  float deckLight = 1.0f;  // deck light level
-  std::uint32_t backdropTex = 0;
+  // Where the hour comes from; empty: the system clock and the environment.
+  std::function<double()> wallClock;        // seconds since 1970
+  std::function<const char*()> hourSwitch;  // the text of OVHOUR, null when unset
+  std::function<double()> steadyClock;      // seconds; empty: the steady clock
+  int lsOff = -1;                           // lamp shadows off: -1 not yet looked up
 
- private:
-  bool ready_ = false;
+  static Loadout DefaultGear();
 };
 
 }  // namespace render

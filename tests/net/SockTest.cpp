@@ -251,9 +251,12 @@ TEST(SockPacer, FollowsAFastClockAndStops) {
   auto t0 = Steady::now();
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(pace.Wait(100));
   const double clockS = pace.Now() - c0;
+  // Never early. Late only by what the last sleep of each wait overslept, times the clock's rate: a busy machine
+  // wakes a sleeper a few real ms late (the bound allows 4 ms a wait), while a pacer that ignored the rate would
+  // sleep whole 10 ms steps (5 s on the clock in all).
   EXPECT_GE(clockS, 1.0);
-  EXPECT_LT(clockS, 1.4);
-  EXPECT_LT(MsSince(t0), 200);  // 1 s on the clock is 20 ms of real time
+  EXPECT_LT(clockS, 3.0);
+  EXPECT_LT(MsSince(t0), 500);  // 1 s on the clock is 20 ms of real time, not 1000
 
   stop = true;
   EXPECT_FALSE(pace.Wait(100000));

@@ -28,8 +28,8 @@ class LinkFixture : public ::testing::Test {
   // from the second one on.
   static constexpr double kSlack = 0.15;
   // Clock speed of the tests that check timing: slower than the others, so that a busy machine
-  // shifts the stamps less.
-  static constexpr double kTimingScale = 10;
+  // shifts the stamps less (a thread woken 40 ms late moves a stamp by 0.16 s here).
+  static constexpr double kTimingScale = 4;
 
   // The service answers requests of the message ids `ids`.
   explicit LinkFixture(std::vector<u32> ids) : ids_(std::move(ids)) {}

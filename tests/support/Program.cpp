@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +28,9 @@ namespace test {
 
 namespace {
 std::vector<fs::path> g_folders;
-}
+bool g_paced = false;                 // MeasuredPace ran
+constexpr double kQuickFrame = 0.15;  // the frame time Steps scripts are written for
+}  // namespace
 
 std::string ProgramFolder(const std::string& name) {
 #ifdef OVRN_EXE
@@ -62,6 +66,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 int RunProgram(const std::string& dir, std::vector<std::string> args, int timeoutSec) {
+  return WaitProgram(StartProgram(dir, std::move(args)), timeoutSec);
+}
+
+pid_t StartProgram(const std::string& dir, std::vector<std::string> args) {
   pid_t pid = fork();
   if (pid == 0) {
     // No sound card under test: SDL's silent real-time driver, unless the test chose one.
@@ -75,6 +83,11 @@ int RunProgram(const std::string& dir, std::vector<std::string> args, int timeou
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+int WaitProgram(pid_t pid, int timeoutSec) {
+  if (pid < 0) return -1;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -86,6 +99,44 @@ int RunProgram(const std::string& dir, std::vector<std::string> args, int timeou
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const Pace& MeasuredPace() {
+  static const Pace pace = [] {
+    const std::string dir = ProgramFolder("pace");
+    auto seconds = [&](int frames) {
+      const auto t0 = std::chrono::steady_clock::now();
+      RunProgram(dir,
+                 {"--noupdate", "--hidden", "--size", "1280x800", "--screenshot", "pace.png", "--frames",
+                  std::to_string(frames)},
+                 static_cast<int>(300 * kStretch));
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    // The longer run first: the one-frame run then starts as the test's own runs do, with warm caches.
+    const double many = seconds(11);
+    const double one = seconds(1);
+    g_paced = true;
+    return Pace{one, std::max(0.0, (many - one) / 10)};
+  }();
+  return pace;
+}
+
+std::string Steps(std::initializer_list<std::pair<double, std::string>> steps) {
+  const Pace& pace = MeasuredPace();
+  const double spread = std::max(1.0, pace.frame / kQuickFrame);
+  std::string s;
+  for (const auto& [t, c] : steps) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%.2f:", pace.start + t * spread);
+    s += (s.empty() ? "" : ",") + std::string(at) + c;
+  }
+  return s;
+}
+
+int Launch(const std::string& dir, std::vector<std::string> args, double seconds) {
+  double limit = seconds * kStretch;
+  if (g_paced) limit = MeasuredPace().start + limit * std::max(1.0, MeasuredPace().frame / kQuickFrame);
+  return RunProgram(dir, std::move(args), static_cast<int>(limit));
 }
 
 bool InOrder(const std::string& log, const std::vector<std::string>& texts, std::string* missing) {

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -21,6 +23,38 @@ std::string ReadFile(const std::string& path);
 // Runs dir + "ovrn" with args from the root folder (the program must find its folder itself); the exit code, or
 // -1 when it had to be killed after timeoutSec.
 int RunProgram(const std::string& dir, std::vector<std::string> args, int timeoutSec = 60);
+// The same in two halves, for a test that watches the running program (and may end it with SIGTERM, which the
+// program takes as a request to quit): StartProgram returns the process id (-1 when it could not start),
+// WaitProgram the exit code, or -1 when it had to be killed after timeoutSec.
+pid_t StartProgram(const std::string& dir, std::vector<std::string> args);
+int WaitProgram(pid_t pid, int timeoutSec = 60);
+
+// Sanitizer builds run the program several times slower: a run may take that much longer before it counts as hung.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kStretch = 4;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr double kStretch = 2;
+#else
+constexpr double kStretch = 1;
+#endif
+
+// How fast the program runs here and now: the seconds from its start to its first frame, and per frame. Measured
+// from two short runs the first time a test program asks (a few seconds; longer on a busy machine).
+struct Pace {
+  double start = 0;
+  double frame = 0;
+};
+const Pace& MeasuredPace();
+
+// A "--keys" script of (seconds, command) steps written for a quick machine (a start-up of moments, frames of up
+// to 0.15 s). The script's clock starts with the program, and a busy machine may take long to its first frame (the
+// steps due by then all fall into it) and between frames: the steps are moved past the measured start-up and
+// spread out as far as the frames are slower.
+std::string Steps(std::initializer_list<std::pair<double, std::string>> steps);
+
+// RunProgram with room for a slow machine: after `seconds` (stretched for sanitizer builds, and spread and moved
+// past the start-up like the steps once the pace was measured) the program counts as hung.
+int Launch(const std::string& dir, std::vector<std::string> args, double seconds = 90);
 
 // True when the texts occur in log in this order; else *missing names the first one not found.
 bool InOrder(const std::string& log, const std::vector<std::string>& texts, std::string* missing);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/WorldTypes.h"
+#include "ui/hud/BattleFx.h"
 
 struct ImGuiStyle;
 
@@ -41,11 +42,6 @@ class WorldPanels {
  public:
   void LoadNames(const std::string& dataDir);
   std::vector<std::string> toasts;
-};
-
-class BattleFx {
- public:
-  bool enabled = true;  // the "battle_fx" setting
 };
 
 // The skin's sizes and colours; the regular look keeps the shell's style for now.

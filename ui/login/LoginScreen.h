@@ -1,16 +1,15 @@
 #pragma once
-// The login front end: sign-in form, busy view and character list.
-//
-// This first form draws a plain panel: it shows the session's status text,
-// edits the server address, account and password, starts a login and lists
-// the characters. The pictures, fonts and story crawl come later: Init
-// reports that no background was loaded and no crawl runs.
+// The login front end: sign-in form, busy view and character list over the animated backdrop and title, with the
+// fonts and painters the login screens and the wizard share. A pure view: the shell fills a LoginView every frame
+// and carries out the returned LoginAction.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct ImGuiIO;
 struct ImFont;
+struct ImDrawList;
+struct ImVec2;
 
 namespace ui {
 
@@ -44,18 +43,56 @@ struct LoginAction {
 
 class LoginScreen {
  public:
-  // Loads the login backgrounds and pictures; false when no background was loaded.
+  // Loads the login pictures below dataDir (ending in "/"); false when no background was loaded.
   bool Init(const std::string& dataDir);
-  // Adds the login and HUD fonts after the interface font.
+  // Adds the login and HUD fonts after the interface font, before the atlas is built.
   static void AddFonts(ImGuiIO& io, const std::string& dataDir, float scale);
   // The HUD font, or null when it is missing.
   static ImFont* HudFont();
+  // The wizard's fonts; may be null.
+  static ImFont* KitFont(bool bold);
+  // The wizard's text painter (ui::Txt).
+  static void KitTxt(ImDrawList* dl, bool bold, float size, float x, float y, unsigned col, const std::string& text,
+                     int align, float spacing);
+  // The wizard's full-screen background.
+  static void KitBack(ImDrawList* dl, float W, float H);
   // Starts the story crawl when its text exists under dataDir.
   void BeginStory(const std::string& dataDir);
   // True while the crawl runs, with its age and skip time (negative: not skipped).
   bool Story(double* since, double* skip) const;
   LoginAction Draw(const LoginView& view, char* server, int serverSize, char* account, int accountSize, char* password,
                    int passwordSize, bool* remember, float scale, double t);
+
+  bool classic = false;
+  std::string dir;  // the data folder's "login/"
+  std::uint32_t selectTex = 0;
+  int selectW = 0, selectH = 0;
+  float heroSpin = 0;
+  std::uint32_t bgTex = 0;
+  int bgW = 0, bgH = 0;
+  std::uint32_t loadingTex = 0;
+  int loadingW = 0, loadingH = 0;
+  int selected = 0;
+  bool focusPending = true;
+  float fade = 0;
+  float panelH = 0;
+  int lastMode = 0;
 };
+
+// The login screen that the classic character select registered (null until then); KitBack draws its pictures.
+extern LoginScreen* gLogin;
+
+// Text with alignment (0 left, 1 centred, 2 right) and letter spacing between code points; the wizard's fonts,
+// else the current font, at 1.25 x size pixels.
+void Txt(ImDrawList* dl, bool bold, float size, float x, float y, unsigned col, const std::string& text, int align,
+         float spacing);
+// A picture cover-fit over (0, 0) to (W, H), on black.
+void Cover(ImDrawList* dl, unsigned tex, int texW, int texH, float W, float H);
+// The classic bevelled button with its lamp; u is the layout unit. True when clicked and enabled.
+bool MetalButton(const char* label, ImVec2 p0, ImVec2 p1, unsigned textCol, float u, bool enabled);
+// Colour of a faction by its name, 0xRRGGBB.
+unsigned FacColour(std::string name);
+// The plain starfield: a nebula band and 900 drifting, shimmering stars.
+void DrawStarfield(ImDrawList* dl, float W, float H, double t);
 
 }  // namespace ui

@@ -2,8 +2,6 @@
 
 namespace ui {
 
-void GamePanels::LoadNames(const std::string&) {}
-
 bool GamePanels::LoadGear(const std::string&, render::Loadout&) { return false; }
 
 }  // namespace ui

@@ -1,29 +1,131 @@
 #pragma once
-// The game-window object: name tables, the personal records device and the
-// character windows.
-//
-// This first form keeps the open state of the windows; the name tables are
-// not read yet and no window is drawn.
+// The game-window object: the item, component and mission name tables, the item icons, the personal records
+// device's state and the state the character windows and bridge consoles keep between frames.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "render/people/Loadout.h"
+
+struct ImDrawList;
 
 namespace ui {
 
 class GamePanels {
  public:
-  // Reads the item, family, component and mission name tables.
-  void LoadNames(const std::string& dataDir);
+  // One ship component of "components.txt".
+  struct Comp {
+    std::string family;
+    std::string name;
+    int grade = 1;
+  };
+  // One row of "missions_info.txt"; the multimap key is the row's first column.
+  struct MissionInfo {
+    std::string title;
+    std::string text;
+    std::uint32_t number = 0;
+  };
+  // The deck the player is aboard, for the consoles' ship views; an empty callback: not available.
+  struct DeckProbe {
+    struct Crew {
+      int deck = 0;
+      float x = 0, z = 0;  // tiles
+      int who = 0;         // 0 the player, 1 another player, 2 anyone else
+      std::string name;
+    };
+    int decks = 0;  // 0 when the player is not in a deck view
+    int size = 0;
+    int ownDeck = 0;
+    std::function<std::uint32_t(int deck, int x, int z)> tileType;
+    std::function<int(int deck, int x, int z)> cellState;
+    std::function<std::vector<Crew>()> crew;
+  };
+  // One star system of "systems.txt".
+  struct StarSys {
+    std::uint32_t id = 0;
+    double x = 0, y = 0, z = 0;  // light years
+    std::string name;
+    std::string spectral;
+  };
+
+  GamePanels() = default;
+  GamePanels(const GamePanels&) = delete;
+  GamePanels& operator=(const GamePanels&) = delete;
+
+  // Stores the data folder (ending in "/") and reads the four name tables; a missing "item_names.txt" leaves
+  // all four unread.
+  void LoadNames(const std::string& dir);
+  // The item's name, or "item", followed by " (id)".
+  std::string Item(std::uint32_t id) const;
+  // The item's family word, or an empty string.
+  const std::string& Family(std::uint32_t id) const;
+
+  // The icon of an item: its atlas cell, else the vector icon of its family. `tint` is 0xRRGGBBxx, 0 for none.
+  void DrawItem(ImDrawList* list, float x, float y, float size, unsigned id, unsigned tint);
+  // The vector icon of a family word; `list` is an ImDrawList.
+  static void ItemIcon(void* list, float x, float y, float size, const std::string& family, double time);
+  // The icon of a ship component: glyph by family, condition by damage (percent), pips by grade.
+  static void ComponentIcon(void* list, float x, float y, float size, const std::string& family, int grade,
+                            float damage, double time);
+
   // Reads "gear.cfg" into the loadout; false leaves it unchanged.
   static bool LoadGear(const std::string& path, render::Loadout& loadout);
 
-  bool classic = true;  // classic look
+  // Transporter state, written by the shell every frame aboard a ship.
+  bool beamRoom = false;
+  bool beamAtConsole = false;
+  int beamDeckShown = 0;
+  int beamDeck = 0;
+  float beamPadX = 0, beamPadZ = 0;
+  bool beamRequest = false;
+  double beamTime = 0;
+
+  // Device and character windows.
+  bool classic = false;
+  char comFreq[24] = "829.7";
+  char comWho[48] = "";
+  char comText[128] = "";
+  int tpTileX = 186;
+  int tpTileZ = 164;
+  bool nearPeopleOnly = false;
+  float nearRadius = 25.0f;
+  std::multimap<std::uint32_t, MissionInfo> missions;
   std::map<std::uint32_t, std::string> itemNames;
-  bool pcdOpen = false;  // personal records device
-  int pcdPage = 0;
-  std::uint32_t tacticalTarget = 0;
+  std::uint32_t shopNpc = 0;
+  bool pcdOpen = false;
+  int pcdTabRequest = -1;
+  int pcdTab = 0;
+  char shipName[64] = "";
+  bool shipNameLoaded = false;
+  std::string dataDir;
+  int helmThrottle = 0;
+  int helmYaw = 999, helmPitch = 999, helmRoll = 999;
+  int helmDest = 0, helmDestParam = 0;
+  std::string shopStatus;
+  std::map<std::uint32_t, std::string> itemFamily;
+  int jobsSeen = 0;
+  double jobsAskedAt = -100.0;
+  char marketGood[32] = "foodstuffs";
+  int marketTons = 20;
+  int mineAsteroid = 1;
+  std::map<std::uint32_t, Comp> comps;
+
+  // Consoles.
+  std::uint32_t lockedTarget = 0;
+  int sysSetting[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::vector<StarSys> systems;
+  bool systemsLoaded = false;
+  char starSearch[64] = "";
+  int throttleSet = 0;
+  std::string helmStatus;
+  int bankCurrency = 1;
+  int bankAmount = 100;
+  int bankTo = 0;
+  int bankTransfer = 0;
+  bool bankAsked = false;
+  std::string bankStatus;
 };
 
 }  // namespace ui

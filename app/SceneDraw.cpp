@@ -1,0 +1,175 @@
+#include "app/SceneDraw.h"
+
+#include "app/Scene.h"
+#include "app/Shell.h"
+#include "core/Log.h"
+#include "rhi/Device.h"
+
+namespace app {
+
+namespace {
+
+// The star map: focused once on the own ship, or on "Sol" when there is none.
+void DrawStarMap(Shell& s) {
+  render::StarMap& starMap = s.starMap;
+  net::SpaceInfo sp = s.session.world.Space();
+  const net::SpaceContact* own = nullptr;
+  for (const net::SpaceContact& c : sp.contacts)
+    if (c.id == sp.ownShip) own = &c;
+  double gx = 0, gy = 0, gz = 0;
+  if (own) {
+    gx = own->galX / 1e6;
+    gy = own->galY / 1e6;
+    gz = own->galZ / 1e6;
+    if (!s.starMapSeen) {
+      starMap.focus[0] = gx;
+      starMap.focus[1] = gy;
+      starMap.focus[2] = gz;
+    }
+  } else if (!s.starMapSeen) {
+    int sol = starMap.Find("Sol");
+    if (sol >= 0 && sol < static_cast<int>(starMap.systems.size())) {
+      starMap.selected = sol;
+      starMap.focus[0] = starMap.systems[sol].x;
+      starMap.focus[1] = starMap.systems[sol].y;
+      starMap.focus[2] = starMap.systems[sol].z;
+    }
+  }
+  s.starMapSeen = true;
+  starMap.Draw(s.w, s.h, s.now, own != nullptr, gx, gy, gz, own ? own->system : 0, s.labels);
+}
+
+// The world view, with the deck light refreshed once a second from the own record.
+void DrawWorld(Shell& s) {
+  if (s.now - s.recT > 1.0) {
+    s.recT = s.now;
+    s.session.world.OwnRecord(s.shipRec);
+    s.world.deckPower += (DeckLightTarget(s.shipRec) - s.world.deckPower) * 0.5f;
+  }
+  s.world.gfx.samples = s.effects ? s.fx.samplesUsed : 0;
+  s.world.Draw(s.w, s.h, s.now, &s.labels);
+  if (s.effects) {
+    const render::WorldView::PostInputs& in = s.world.postInputs;
+    s.fx.haveDepth = in.valid;
+    s.fx.zNear = in.near;
+    s.fx.zFar = in.far;
+    s.fx.tanHalfFov = in.tanHalf;
+    s.fx.aspect = in.aspect;
+    s.fx.sunUv[0] = in.sun[0];
+    s.fx.sunUv[1] = in.sun[1];
+    s.fx.sunShaft = in.shafts;
+  }
+}
+
+void DrawViewscreen(Shell& s) {
+  if (!(s.bridgeOpen && s.inWorld && s.spaceOk && s.world.deckMode)) return;
+  if (!s.viewTarget) {
+    rhi::TexDesc td;
+    td.width = 960;
+    td.height = 432;
+    td.wrap = 1;
+    s.viewTex = rhi::g->CreateTexture(td);
+    rhi::TargetDesc tg;
+    tg.colorTex = s.viewTex;
+    tg.depthRb = 1;
+    tg.width = 960;
+    tg.height = 432;
+    s.viewTarget = rhi::g->CreateTarget(tg);
+  }
+  rhi::g->BindTarget(s.viewTarget);
+  rhi::g->Viewport(0, 0, 960, 432);
+  static const float kBlack[4] = {0, 0, 0, 1};
+  rhi::g->Clear(kBlack, true);
+  s.space.viewscreen = true;
+  s.space.highlight = s.panels.lockedTarget;
+  s.space.Draw(960, 432, s.now, s.session.world.Space(), nullptr);
+  s.space.viewscreen = false;
+  rhi::g->BindTarget(0);
+  rhi::g->Viewport(0, 0, s.w, s.h);
+}
+
+void DrawBackdrop(Shell& s) {
+  bool want = s.inWorld && s.spaceOk && !s.outsideView && !s.starMapOpen && s.world.gfx.classic &&
+              !SDL_getenv("OVNOBACKDROP") && s.cs.backdrop;
+  const net::SpaceContact* own = nullptr;
+  net::SpaceInfo sp;
+  if (want && s.world.deckMode) {
+    sp = s.session.world.Space();
+    for (const net::SpaceContact& c : sp.contacts)
+      if (c.id == sp.ownShip) own = &c;
+  }
+  if (!own) {
+    s.world.backdropTex = 0;
+    if (s.lastLog != 0) {
+      s.lastLog = 0;
+      core::Log("[backdrop] state %d planet %u contacts %zu", 0, 0u, sp.contacts.size());
+    }
+    return;
+  }
+  bool others = false;
+  for (const net::SpaceContact& c : sp.contacts)
+    if (c.id != own->id && c.system == own->system) others = true;
+  bool draw = false;
+  int state = BackdropState(own->planet, others, own->warp != 0, &draw);
+  if (state != s.lastLog) {
+    s.lastLog = state;
+    core::Log("[backdrop] state %d planet %u contacts %zu", state, own->planet, sp.contacts.size());
+  }
+  if (!draw) {
+    s.world.backdropTex = 0;
+    return;
+  }
+  int bw = BackdropSide(s.w), bh = BackdropSide(s.h);
+  if (bw != s.bdW || bh != s.bdH) {
+    rhi::g->DestroyTarget(s.bdFbo);
+    rhi::g->DestroyTexture(s.bdTex);
+    rhi::TexDesc td;
+    td.width = bw;
+    td.height = bh;
+    td.wrap = 1;
+    s.bdTex = rhi::g->CreateTexture(td);
+    rhi::TargetDesc tg;
+    tg.colorTex = s.bdTex;
+    tg.depthRb = 1;
+    tg.width = static_cast<std::uint32_t>(bw);
+    tg.height = static_cast<std::uint32_t>(bh);
+    s.bdFbo = rhi::g->CreateTarget(tg);
+    s.bdW = bw;
+    s.bdH = bh;
+  }
+  rhi::g->BindTarget(s.bdFbo);
+  rhi::g->Viewport(0, 0, bw, bh);
+  s.space.backdrop = true;
+  s.space.Draw(bw, bh, s.now, sp, nullptr);
+  s.space.backdrop = false;
+  rhi::g->BindTarget(0);
+  rhi::g->Viewport(0, 0, s.w, s.h);
+  s.world.backdropTex = s.bdTex;
+}
+
+}  // namespace
+
+void DrawScene(Shell& s) {
+  if (!s.starOk) s.starMapOpen = false;
+  s.outsideView = KeepOutside(s.outsideView, s.inWorld, s.world.deckMode);
+  s.effects = s.fxOk && s.fx.Begin(s.w, s.h);
+  if (!s.effects) rhi::g->Viewport(0, 0, s.w, s.h);
+  switch (ChooseScene(s.inWorld, s.starMapOpen, s.outsideView, s.gameUi)) {
+    case Scene::StarMap: DrawStarMap(s); break;
+    case Scene::Outside:
+      s.space.highlight = s.panels.lockedTarget;
+      s.space.Draw(s.w, s.h, s.now, s.session.world.Space(), &s.labels);
+      break;
+    case Scene::World: DrawWorld(s); break;
+    case Scene::Showroom: s.showroom.Draw(s.w, s.h, s.now); break;
+    case Scene::None: break;
+  }
+  if (s.effects) s.fx.End();
+}
+
+void DrawSpacePictures(Shell& s) {
+  DrawViewscreen(s);
+  DrawBackdrop(s);
+}
+
+}  // namespace app

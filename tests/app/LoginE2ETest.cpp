@@ -1,0 +1,347 @@
+// The login front end in the real program under the test display: backdrops, the panel, the connection test, the
+// character list and the busy view against the loopback game server.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/FakeServer.h"
+#include "tests/support/Program.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::Image;
+using test::InOrder;
+
+// Sanitizer builds run the program several times slower: scripted steps and run time limits stretch with them.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kStretch = 4;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr double kStretch = 2;
+#else
+constexpr double kStretch = 1;
+#endif
+
+// A keys script of (seconds, command) steps, stretched.
+std::string Steps(std::initializer_list<std::pair<double, std::string>> steps) {
+  std::string s;
+  for (const auto& [t, c] : steps) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%g:", t * kStretch);
+    s += (s.empty() ? "" : ",") + std::string(at) + c;
+  }
+  return s;
+}
+
+int Launch(const std::string& dir, std::vector<std::string> args, double seconds = 120) {
+  return test::RunProgram(dir, std::move(args), static_cast<int>(seconds * kStretch));
+}
+
+class EndToEndLogin : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
+  }
+  void TearDown() override {
+    if (!HasFailure()) test::RemoveFolders();
+  }
+};
+
+// Pixels of img inside (x0, y0)-(x1, y1) that pass keep.
+int Count(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(const unsigned char*)>& keep) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, img.h); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, img.w); ++x)
+      if (keep(img.At(x, y))) ++n;
+  return n;
+}
+
+// Near an RGB colour, channel by channel.
+std::function<bool(const unsigned char*)> Near(int r, int g, int b, int tol = 6) {
+  return [=](const unsigned char* p) {
+    return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+  };
+}
+
+// The primary button (LOG IN, ENTER WORLD), the secondary buttons (Test, Cancel) and the spinner's arc.
+const auto kPrimary = Near(51, 107, 235);
+const auto kSecondary = Near(26, 38, 69);
+const auto kSpinner = Near(74, 135, 255, 10);
+const auto kBlue = [](const unsigned char* p) { return p[2] > 120 && p[2] > p[0] + 60 && p[2] > p[1] + 40; };
+const auto kBright = [](const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+
+bool WriteJpg(const std::string& path, int w, int h, unsigned char r, unsigned char g, unsigned char b) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 3);
+  for (std::size_t i = 0; i < px.size(); i += 3) {
+    px[i] = r;
+    px[i + 1] = g;
+    px[i + 2] = b;
+  }
+  return stbi_write_jpg(path.c_str(), w, h, 3, px.data(), 95) != 0;
+}
+
+// The running program of a program folder, 0 when there is none.
+pid_t ProgramPid(const std::string& dir) {
+  std::error_code ec;
+  const fs::path exe = fs::weakly_canonical(dir + "ovrn", ec);
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code bad;
+    if (fs::read_symlink(e.path() / "exe", bad) == exe && !bad) return static_cast<pid_t>(std::stoi(name));
+  }
+  return 0;
+}
+
+// The pictures the player's screenshot key wrote, in the order the log names them.
+std::vector<std::string> PlayerShots(const std::string& dir, const std::string& log) {
+  std::vector<std::string> out;
+  const std::string mark = "Screenshot saved: " + dir + "Screenshots/";
+  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    out.push_back(log.substr(at + 18, log.find('\n', at) - at - 18));
+  return out;
+}
+
+TEST_F(EndToEndLogin, CleanFolderShowsStarfieldTitlePanelAndFooter) {
+  std::string dir = test::ProgramFolder("clean");
+  ASSERT_EQ(Launch(dir, {"--noupdate", "--size", "1280x800", "--screenshot", "s.png", "--frames", "30"}), 0);
+  std::string log = test::ReadFile(dir + "ovrn.log");
+  EXPECT_NE(log.find("Login screen: data/textures/login_galaxy.jpg missing - plain starfield backdrop"),
+            std::string::npos)
+      << log;
+  Image img = test::LoadPng(dir + "s.png");
+  ASSERT_EQ(img.w, 1280);
+  ASSERT_EQ(img.h, 800);
+  EXPECT_GT(Count(img, 440, 300, 840, 800, kBlue), 12000) << "the LOG IN button of the panel (disabled: no account)";
+  EXPECT_GT(Count(img, 440, 300, 840, 800, kSecondary), 2000) << "the Test button";
+  EXPECT_GT(Count(img, 0, 0, 1280, 220, kBright), 1500) << "the title";
+  EXPECT_GT(Count(img, 0, 740, 420, 800, [](const unsigned char* p) { return p[2] > 110; }), 100)
+      << "the footer's version line";
+  EXPECT_GT(Count(img, 1000, 740, 1280, 800, Near(11, 16, 32, 4)), 2000) << "the footer buttons";
+  // The starfield: many small bright points on the dark gradient left of the panel.
+  const int stars = Count(img, 0, 250, 400, 620, [](const unsigned char* p) { return p[2] > 90; });
+  EXPECT_GT(stars, 40);
+  EXPECT_LT(stars, 4000);
+  EXPECT_GT(Count(img, 0, 250, 400, 620, [](const unsigned char* p) { return p[2] < 40; }), 100000) << "dark sky";
+}
+
+TEST_F(EndToEndLogin, DataFolderPictureIsTheBackdrop) {
+  std::string dir = test::ProgramFolder("picture");
+  ASSERT_TRUE(WriteJpg(dir + "data/textures/login_galaxy.jpg", 192, 108, 30, 170, 60));
+  std::string font = test::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  ASSERT_FALSE(font.empty());
+  fs::create_directories(dir + "data/fonts");
+  for (const char* f : {"Antonio-Bold.ttf", "Rajdhani-SemiBold.ttf"}) test::WriteFile(dir + "data/fonts/" + f, font);
+  test::WriteFile(dir + "data/fonts/Rajdhani-Bold.ttf", font.substr(0, font.size() / 3));  // cut: left out
+  ASSERT_EQ(Launch(dir, {"--noupdate", "--size", "1280x800", "--screenshot", "p.png", "--frames", "30"}), 0);
+  std::string log = test::ReadFile(dir + "ovrn.log");
+  EXPECT_EQ(log.find("plain starfield backdrop"), std::string::npos) << log;
+  Image img = test::LoadPng(dir + "p.png");
+  ASSERT_EQ(img.w, 1280);
+  // The middle band (no shading there) left of the panel is the green picture.
+  const int green =
+      Count(img, 20, 360, 400, 620, [](const unsigned char* p) { return p[1] > 140 && p[0] < 70 && p[2] < 100; });
+  EXPECT_GT(green, 380 * 260 * 9 / 10);
+  EXPECT_GT(Count(img, 440, 300, 840, 800, kBlue), 12000) << "the panel over it";
+  EXPECT_GT(Count(img, 0, 0, 1280, 220, kBright), 1500) << "the title";
+}
+
+// Forwards connections from ip:10000 to a loopback port (the program always dials port 10000).
+class Forward {
+ public:
+  // Listens on the first free address 127.0.19.first, 127.0.19.first + 1 ... (another run of the tests may hold
+  // one); the address, or empty when none was free.
+  std::string Start(int first, int to) {
+    for (int i = first; i < first + 40; ++i) {
+      const std::string ip = "127.0.19." + std::to_string(i);
+      if (Start(ip.c_str(), to)) return ip;
+    }
+    return {};
+  }
+  bool Start(const char* ip, int to) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(10000);
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 4) != 0) return false;
+    thread_ = std::thread([this, to] { Serve(to); });
+    return true;
+  }
+  ~Forward() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+
+ private:
+  void Serve(int to) {
+    std::vector<std::thread> pipes;
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) continue;
+      int s = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(to));
+      a.sin_addr.s_addr = htonl(0x7F000001);
+      if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(c);
+        close(s);
+        continue;
+      }
+      pipes.emplace_back([this, c, s] { Pump(c, s); });
+    }
+    for (std::thread& t : pipes) t.join();
+  }
+  void Pump(int a, int b) {
+    char buf[4096];
+    while (!stop_) {
+      pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+      if (poll(p, 2, 50) <= 0) continue;
+      bool done = false;
+      for (int i = 0; i < 2 && !done; ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
+        if (n <= 0 || send(p[1 - i].fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) done = true;
+      }
+      if (done) break;
+    }
+    close(a);
+    close(b);
+  }
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(EndToEndLogin, TestLogInChooseTheSecondCharacter) {
+  test::FakeServer server;
+  server.password = "";  // scripted input cannot type, so the account logs in with an empty password
+  server.chars = {test::Char("Ada", "Vance", 4242), test::Char("Bo", "Rix", 4243)};
+  ASSERT_TRUE(server.Start());
+  Forward fwd;
+  const std::string ip = fwd.Start(1, server.Port(test::FakeServer::kContact));
+  ASSERT_FALSE(ip.empty());
+
+  std::string dir = test::ProgramFolder("choose");
+  test::WriteFile(dir + "server_ip.txt", ip + "\n");
+  test::WriteFile(dir + "last_account.txt", "pilot\n");
+  // Scripted input runs by the clock and a scripted click takes several frames (a new one replaces it): clicks are
+  // many seconds apart, for machines so busy that a frame takes a second. Down is pressed more than once (it stops on
+  // the last row), and Return again is harmless once the world is being entered. In the world the program is closed as
+  // the window system would close it.
+  int code = -2;
+  std::thread run([&] {
+    code = Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys",
+                        Steps({{0.5, "@Test"},
+                               {9, "PrintScreen"},
+                               {10, "@LOG IN"},
+                               {18, "PrintScreen"},
+                               {19, "Down"},
+                               {20, "Down"},
+                               {21, "Down"},
+                               {23, "Return"},
+                               {24, "Return"}})});
+  });
+  const bool world = test::WaitUntil(
+      [&] { return test::ReadFile(dir + "ovrn.log").find("Session: In the world: ") != std::string::npos; },
+      std::chrono::milliseconds(static_cast<int>(90000 * kStretch)));
+  if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
+  run.join();
+  EXPECT_TRUE(world);
+  EXPECT_EQ(code, 0);
+  std::string log = test::ReadFile(dir + "ovrn.log");
+  std::string missing;
+  EXPECT_TRUE(InOrder(log,
+                      {"TESTCLICK Test at", "Connection test: Server OK: login redirect to 127.0.0.1:",
+                       "Screenshot saved: ", "TESTCLICK LOG IN at", "Login screen: logging in to " + ip + " as pilot",
+                       "Screenshot saved: ", "Session: In the world: Bo Rix", "Shutting down"},
+                      &missing))
+      << missing << "\n"
+      << log;
+  EXPECT_EQ(log.find("In the world: Ada Vance"), std::string::npos) << log;
+  EXPECT_EQ(log.find("OFF SCREEN"), std::string::npos) << log;
+
+  std::vector<std::string> shots = PlayerShots(dir, log);
+  ASSERT_EQ(shots.size(), 2u) << log;
+  // The sign-in form with the connection test's text in the good colour.
+  Image form = test::LoadPng(shots[0]);
+  ASSERT_EQ(form.w, 1280);
+  EXPECT_GT(Count(form, 440, 300, 840, 800, Near(128, 242, 178, 12)), 60) << "the redirect text";
+  EXPECT_GT(Count(form, 440, 300, 840, 800, kPrimary), 12000) << "LOG IN, enabled";
+  // The list of two with ENTER WORLD.
+  Image list = test::LoadPng(shots[1]);
+  ASSERT_EQ(list.w, 1280);
+  EXPECT_GT(Count(list, 440, 300, 840, 800, kPrimary), 12000) << "ENTER WORLD";
+  EXPECT_GT(Count(list, 440, 300, 840, 800, Near(18, 34, 72, 4)), 800) << "the two initials discs";
+  EXPECT_LT(Count(list, 440, 300, 840, 800, Near(128, 242, 178, 12)), 10) << "no connection test text";
+}
+
+TEST_F(EndToEndLogin, SilentServerShowsTheBusyViewUntilCancel) {
+  test::FakeServer server;
+  server.password = "";
+  server.On(test::FakeServer::kLogin, 105, nullptr);  // no answer to the login record
+  ASSERT_TRUE(server.Start());
+  Forward fwd;
+  const std::string ip = fwd.Start(101, server.Port(test::FakeServer::kContact));
+  ASSERT_FALSE(ip.empty());
+
+  std::string dir = test::ProgramFolder("busy");
+  test::WriteFile(dir + "server_ip.txt", ip + "\n");
+  test::WriteFile(dir + "last_account.txt", "pilot\n");
+  ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys",
+                         Steps({{0.5, "@LOG IN"}, {12, "PrintScreen"}, {13, "@Cancel"}, {22, "@Quit"}})}),
+            0);
+  std::string log = test::ReadFile(dir + "ovrn.log");
+  std::string missing;
+  EXPECT_TRUE(
+      InOrder(log,
+              {"TESTCLICK LOG IN at", "Login screen: logging in to " + ip + " as pilot", "Session: Logging in as pilot",
+               "Screenshot saved: ", "TESTCLICK Cancel at", "TESTCLICK Quit at", "Shutting down"},
+              &missing))
+      << missing << "\n"
+      << log;
+  EXPECT_TRUE(server.WaitFor(test::FakeServer::kLogin, 105, 1000)) << "the login record arrived";
+
+  std::vector<std::string> shots = PlayerShots(dir, log);
+  ASSERT_EQ(shots.size(), 1u) << log;
+  Image busy = test::LoadPng(shots[0]);
+  ASSERT_EQ(busy.w, 1280);
+  EXPECT_LT(Count(busy, 440, 300, 840, 800, kBlue), 3000) << "no LOG IN button";
+  EXPECT_GT(Count(busy, 440, 300, 840, 800, kSecondary), 8000) << "the Cancel button";
+  EXPECT_GT(Count(busy, 440, 300, 840, 800, kSpinner), 60) << "the spinner";
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// The session screens in the real program under the test display: the reconnect after the game link drops, the
+// settings window's presets and the developer window of the demo mode.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/FakeServer.h"
+#include "tests/support/Program.h"
+
+namespace {
+
+using test::InOrder;
+
+using test::kStretch;
+using test::Launch;
+using test::Steps;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class SessionE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
+  }
+  void TearDown() override {
+    if (!HasFailure()) test::RemoveFolders();
+  }
+};
+
+// Forwards connections from ip:10000 to a loopback port (the program always dials port 10000).
+class Forward {
+ public:
+  // Listens on the first free address of 127.0.18.first ... first + 39; the address, or empty when none was free.
+  std::string Start(int first, int to) {
+    for (int i = first; i < first + 40; ++i) {
+      const std::string ip = "127.0.18." + std::to_string(i);
+      if (Start(ip.c_str(), to)) return ip;
+    }
+    return {};
+  }
+  ~Forward() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+
+ private:
+  bool Start(const char* ip, int to) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(10000);
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 4) != 0) return false;
+    thread_ = std::thread([this, to] { Serve(to); });
+    return true;
+  }
+  void Serve(int to) {
+    std::vector<std::thread> pipes;
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) continue;
+      int s = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(to));
+      a.sin_addr.s_addr = htonl(0x7F000001);
+      if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(c);
+        close(s);
+        continue;
+      }
+      pipes.emplace_back([this, c, s] { Pump(c, s); });
+    }
+    for (std::thread& t : pipes) t.join();
+  }
+  void Pump(int a, int b) {
+    char buf[4096];
+    while (!stop_) {
+      pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+      if (poll(p, 2, 50) <= 0) continue;
+      bool done = false;
+      for (int i = 0; i < 2 && !done; ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
+        if (n <= 0 || send(p[1 - i].fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) done = true;
+      }
+      if (done) break;
+    }
+    close(a);
+    close(b);
+  }
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+net::u32 Word0(const std::vector<net::u8>& payload) {
+  if (payload.size() < 4) return 0;
+  return static_cast<net::u32>(payload[0]) | static_cast<net::u32>(payload[1]) << 8 |
+         static_cast<net::u32>(payload[2]) << 16 | static_cast<net::u32>(payload[3]) << 24;
+}
+
+TEST_F(SessionE2E, LostGameLinkLogsInAgainAndEntersTheSameCharacter) {
+  test::FakeServer server;
+  server.chars = {test::Char("Ada", "Vance", 4242), test::Char("Bo", "Rix", 4243)};
+  ASSERT_TRUE(server.Start());
+  Forward fwd;
+  const std::string ip = fwd.Start(1, server.Port(test::FakeServer::kContact));
+  ASSERT_FALSE(ip.empty());
+
+  const std::string dir = test::ProgramFolder("reconnect");
+  test::WriteFile(dir + "server_ip.txt", ip + "\n");
+  // The shots mark the passes: the reconnect counts only a loss that a pass saw in the world.
+  const pid_t pid =
+      test::StartProgram(dir, {"--noupdate", "--hidden", "--size", "800x500", "--autologin", "pilot:secret",
+                               "--autoselect", "0", "--screenshot", "w", "--shot-every", "0.3"});
+  ASSERT_GT(pid, 0);
+  // Ends the program with its quit request (SIGTERM) however the test goes on; its exit code.
+  int code = -2;
+  auto quit = [&] {
+    if (code != -2) return code;
+    kill(pid, SIGTERM);
+    return code = test::WaitProgram(pid, static_cast<int>(60 * kStretch));
+  };
+  struct AtEnd {
+    std::function<int()> f;
+    ~AtEnd() { f(); }
+  } atEnd{quit};
+  const auto log = [&] { return test::ReadFile(dir + "ovrn.log"); };
+  const auto deadline = std::chrono::milliseconds(static_cast<int>(180000 * kStretch));
+  const auto passesInWorld = [&] {
+    const std::string text = log();
+    const std::size_t at = text.find("Session: In the world: Ada Vance");
+    if (at == std::string::npos) return 0;
+    int n = 0;
+    for (std::size_t p = text.find("Screenshot saved: ", at); p != std::string::npos;
+         p = text.find("Screenshot saved: ", p + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_TRUE(test::WaitUntil([&] { return passesInWorld() >= 2; }, deadline)) << log();
+  ASSERT_EQ(server.Count(test::FakeServer::kGame, 18), 1u);
+  server.Drop(test::FakeServer::kGame);
+
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return Has(log(), "RECONNECT: back into the game") && server.Count(test::FakeServer::kGame, 18) >= 2; },
+      deadline))
+      << log();
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return Has(log().substr(log().find("RECONNECT: back")), "In the world: Ada"); }, deadline))
+      << log();
+  EXPECT_EQ(quit(), 0);
+
+  const std::string text = log();
+  std::string missing;
+  EXPECT_TRUE(InOrder(text,
+                      {"Session: In the world: Ada Vance", "RECONNECT: ", " - trying again in 3 s",
+                       "RECONNECT: logging in again (try 1)", "RECONNECT: back into the game",
+                       "Session: In the world: Ada Vance", "Shutting down"},
+                      &missing))
+      << missing << "\n"
+      << text;
+  EXPECT_FALSE(Has(text, "(try 2)")) << text;
+  EXPECT_FALSE(Has(text, "secret")) << "the password is never logged";
+  int entries = 0;
+  for (const test::FakeServer::Got& g : server.Received(test::FakeServer::kGame)) {
+    if (g.id != 18) continue;
+    ++entries;
+    EXPECT_EQ(Word0(g.payload), 4242u) << "the same character each time";
+  }
+  EXPECT_EQ(entries, 2);
+}
+
+TEST_F(SessionE2E, LowPresetIsSavedFromTheGraphicsTab) {
+  const std::string dir = test::ProgramFolder("preset");
+  test::WriteFile(dir + "server_ip.txt", "127.0.18.251\n");
+  ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys",
+                         // A click that falls on a busy stretch may miss: the steps that may run twice come twice.
+                         Steps({{1, "=settings1"},
+                                {2, "@Low"},
+                                {5, "=settings1"},
+                                {6, "@Low"},
+                                {9, "PrintScreen"},
+                                {10, "@Close"},
+                                {13, "@Close"},
+                                {16, "@Quit"},
+                                {19, "@Quit"},
+                                {22, "@Quit"}})}),
+            0);
+  const std::string log = test::ReadFile(dir + "ovrn.log");
+  std::string missing;
+  EXPECT_TRUE(
+      InOrder(log, {"TESTCLICK Low at", "Screenshot saved: ", "TESTCLICK Close at", "TESTCLICK Quit at"}, &missing))
+      << missing << "\n"
+      << log;
+  EXPECT_FALSE(Has(log, "OFF SCREEN")) << log;
+  const std::string file = test::ReadFile(dir + "ovrn_settings.txt");
+  for (const char* line : {"msaa 0\n", "aniso 2\n", "shadows 0\n", "shadow_size 1024\n", "tree_dist 60\n", "ssao 0\n",
+                           "shafts 0\n", "grass 0\n", "sea 0\n", "mips 1\n"})
+    EXPECT_TRUE(Has(file, line)) << line << "\n" << file;
+
+  // The window over the login screen: its navy background fills a large part of the middle.
+  const std::size_t at = log.find("Screenshot saved: ");
+  ASSERT_NE(at, std::string::npos);
+  const test::Image shot = test::LoadPng(log.substr(at + 18, log.find('\n', at) - at - 18));
+  ASSERT_EQ(shot.w, 1280);
+  int navy = 0;
+  for (int y = 200; y < 600; ++y)
+    for (int x = 300; x < 980; ++x) {
+      const unsigned char* p = shot.At(x, y);
+      if (std::abs(p[0] - 11) <= 4 && std::abs(p[1] - 20) <= 4 && std::abs(p[2] - 38) <= 5) ++navy;
+    }
+  EXPECT_GT(navy, 50000) << "the settings window";
+}
+
+TEST_F(SessionE2E, DemoDeveloperWindowTestsTheServerAndQuits) {
+  const std::string dir = test::ProgramFolder("devwin");
+  test::WriteFile(dir + "server_ip.txt", "127.0.18.250   \r\nsecond line\n");
+  ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--chat-demo", "--keys",
+                         Steps({{1, "h"},
+                                {2, "@Show log"},
+                                {6, "PrintScreen"},
+                                {7, "@Test connection"},
+                                {11, "@Test connection"},
+                                {15, "@Quit"},
+                                {18, "@Quit"},
+                                {21, "@Quit"}})}),
+            0);
+  const std::string log = test::ReadFile(dir + "ovrn.log");
+  std::string missing;
+  EXPECT_TRUE(InOrder(log,
+                      {"TESTCLICK Show log at", "Screenshot saved: ", "TESTCLICK Test connection at",
+                       "Connection test: ", "TESTCLICK Quit at", "Shutting down"},
+                      &missing))
+      << missing << "\n"
+      << log;
+  EXPECT_FALSE(Has(log, "OFF SCREEN")) << log;
+  EXPECT_EQ(test::ReadFile(dir + "server_ip.txt"), "127.0.18.250\n") << "rewritten by the connection test";
+}
+
+}  // namespace
