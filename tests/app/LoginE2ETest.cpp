@@ -172,6 +172,17 @@ TEST_F(EndToEndLogin, DataFolderPictureIsTheBackdrop) {
   EXPECT_GT(Count(img, 0, 0, 1280, 220, kBright), 1500) << "the title";
 }
 
+TEST_F(EndToEndLogin, CutInterfaceFontFallsBackToTheSystemFont) {
+  // The shell's interface font is the data folder's Rajdhani-SemiBold.ttf: a cut copy is passed over, not read.
+  std::string dir = test::ProgramFolder("cutfont");
+  std::string font = test::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  ASSERT_FALSE(font.empty());
+  fs::create_directories(dir + "data/fonts");
+  test::WriteFile(dir + "data/fonts/Rajdhani-SemiBold.ttf", font.substr(0, font.size() / 3));
+  ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "640x400", "--screenshot", "c.png", "--frames", "3"}), 0);
+  EXPECT_EQ(test::LoadPng(dir + "c.png").w, 640);
+}
+
 // Forwards connections from ip:10000 to a loopback port (the program always dials port 10000).
 class Forward {
  public:
