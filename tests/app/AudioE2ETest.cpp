@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AudioE2E : public testing::Test {
+class EndToEndAudio : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
@@ -32,7 +32,7 @@ class AudioE2E : public testing::Test {
   }
 };
 
-TEST_F(AudioE2E, DummyDriverLoadsTheGoodSounds) {
+TEST_F(EndToEndAudio, DummyDriverLoadsTheGoodSounds) {
   std::string dir = test::ProgramFolder("audio_dummy");
   const std::string sounds = dir + "data/sounds/";
   fs::create_directories(sounds);
@@ -56,7 +56,7 @@ TEST_F(AudioE2E, DummyDriverLoadsTheGoodSounds) {
       << log;
 }
 
-TEST_F(AudioE2E, FailuresAreLoggedAndTheProgramGoesOn) {
+TEST_F(EndToEndAudio, FailuresAreLoggedAndTheProgramGoesOn) {
   struct Row {
     const char* driver;
     const char* file;  // disk output below the program folder, or none

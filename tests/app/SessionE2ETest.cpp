@@ -31,7 +31,7 @@ using test::Steps;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class SessionE2E : public testing::Test {
+class EndToEndSession : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
@@ -120,7 +120,7 @@ net::u32 Word0(const std::vector<net::u8>& payload) {
          static_cast<net::u32>(payload[2]) << 16 | static_cast<net::u32>(payload[3]) << 24;
 }
 
-TEST_F(SessionE2E, LostGameLinkLogsInAgainAndEntersTheSameCharacter) {
+TEST_F(EndToEndSession, LostGameLinkLogsInAgainAndEntersTheSameCharacter) {
   test::FakeServer server;
   server.chars = {test::Char("Ada", "Vance", 4242), test::Char("Bo", "Rix", 4243)};
   ASSERT_TRUE(server.Start());
@@ -191,7 +191,7 @@ TEST_F(SessionE2E, LostGameLinkLogsInAgainAndEntersTheSameCharacter) {
   EXPECT_EQ(entries, 2);
 }
 
-TEST_F(SessionE2E, LowPresetIsSavedFromTheGraphicsTab) {
+TEST_F(EndToEndSession, LowPresetIsSavedFromTheGraphicsTab) {
   const std::string dir = test::ProgramFolder("preset");
   test::WriteFile(dir + "server_ip.txt", "127.0.18.251\n");
   ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys",
@@ -233,7 +233,7 @@ TEST_F(SessionE2E, LowPresetIsSavedFromTheGraphicsTab) {
   EXPECT_GT(navy, 50000) << "the settings window";
 }
 
-TEST_F(SessionE2E, DemoDeveloperWindowTestsTheServerAndQuits) {
+TEST_F(EndToEndSession, DemoDeveloperWindowTestsTheServerAndQuits) {
   const std::string dir = test::ProgramFolder("devwin");
   test::WriteFile(dir + "server_ip.txt", "127.0.18.250   \r\nsecond line\n");
   ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--chat-demo", "--keys",

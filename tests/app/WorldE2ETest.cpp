@@ -33,7 +33,7 @@ std::string ShoreMap() {
   return test::HmapBytes(128, 128, 0, h, tiles);
 }
 
-class WorldE2E : public testing::Test {
+class EndToEndWorld : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
@@ -83,7 +83,7 @@ const auto kSand = [](const unsigned char* p) { return p[0] > 120 && p[0] > p[2]
 const auto kBright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
 const auto kDark = [](const unsigned char* p) { return p[0] + p[1] + p[2] < 90; };
 
-TEST_F(WorldE2E, NoonShowsSkyGroundAndSea) {
+TEST_F(EndToEndWorld, NoonShowsSkyGroundAndSea) {
   std::string log;
   const Image img = Shot("world_noon", "12", true, 0.35f, &log);
   ASSERT_EQ(img.w, 640);
@@ -95,7 +95,7 @@ TEST_F(WorldE2E, NoonShowsSkyGroundAndSea) {
   EXPECT_GT(Count(img, 0, 20, kBright), 640 * 10) << "a bright sky at the top";
 }
 
-TEST_F(WorldE2E, MidnightIsDarkWithStars) {
+TEST_F(EndToEndWorld, MidnightIsDarkWithStars) {
   std::string log;
   const Image img = Shot("world_night", "0", true, 0.12f, &log);
   ASSERT_EQ(img.w, 640);
@@ -111,7 +111,7 @@ TEST_F(WorldE2E, MidnightIsDarkWithStars) {
   EXPECT_GT(stars, 5);
 }
 
-TEST_F(WorldE2E, OlderLookDrawsTheSameScene) {
+TEST_F(EndToEndWorld, OlderLookDrawsTheSameScene) {
   std::string log;
   const Image img = Shot("world_classic", "12", false, 0.35f, &log);
   ASSERT_EQ(img.w, 640);
