@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/FakeServer.h"
+#include "tests/support/Forward.h"
 #include "tests/support/Program.h"
 
 namespace {
@@ -41,79 +42,6 @@ class EndToEndSession : public testing::Test {
   }
 };
 
-// Forwards connections from ip:10000 to a loopback port (the program always dials port 10000).
-class Forward {
- public:
-  // Listens on the first free address of 127.0.18.first ... first + 39; the address, or empty when none was free.
-  std::string Start(int first, int to) {
-    for (int i = first; i < first + 40; ++i) {
-      const std::string ip = "127.0.18." + std::to_string(i);
-      if (Start(ip.c_str(), to)) return ip;
-    }
-    return {};
-  }
-  ~Forward() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (fd_ >= 0) close(fd_);
-  }
-
- private:
-  bool Start(const char* ip, int to) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(10000);
-    inet_pton(AF_INET, ip, &a.sin_addr);
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 4) != 0) return false;
-    thread_ = std::thread([this, to] { Serve(to); });
-    return true;
-  }
-  void Serve(int to) {
-    std::vector<std::thread> pipes;
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      int c = accept(fd_, nullptr, nullptr);
-      if (c < 0) continue;
-      int s = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(static_cast<uint16_t>(to));
-      a.sin_addr.s_addr = htonl(0x7F000001);
-      if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(c);
-        close(s);
-        continue;
-      }
-      pipes.emplace_back([this, c, s] { Pump(c, s); });
-    }
-    for (std::thread& t : pipes) t.join();
-  }
-  void Pump(int a, int b) {
-    char buf[4096];
-    while (!stop_) {
-      pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-      if (poll(p, 2, 50) <= 0) continue;
-      bool done = false;
-      for (int i = 0; i < 2 && !done; ++i) {
-        if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
-        if (n <= 0 || send(p[1 - i].fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) done = true;
-      }
-      if (done) break;
-    }
-    close(a);
-    close(b);
-  }
-  int fd_ = -1;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 net::u32 Word0(const std::vector<net::u8>& payload) {
   if (payload.size() < 4) return 0;
   return static_cast<net::u32>(payload[0]) | static_cast<net::u32>(payload[1]) << 8 |
@@ -124,8 +52,8 @@ TEST_F(EndToEndSession, LostGameLinkLogsInAgainAndEntersTheSameCharacter) {
   test::FakeServer server;
   server.chars = {test::Char("Ada", "Vance", 4242), test::Char("Bo", "Rix", 4243)};
   ASSERT_TRUE(server.Start());
-  Forward fwd;
-  const std::string ip = fwd.Start(1, server.Port(test::FakeServer::kContact));
+  test::Forward fwd;
+  const std::string ip = fwd.Start("127.0.18.", 1, server.Port(test::FakeServer::kContact));
   ASSERT_FALSE(ip.empty());
 
   const std::string dir = test::ProgramFolder("reconnect");
