@@ -16,20 +16,12 @@
 #include "ui/login/LoginScreen.h"
 #include "ui/login/Painters.h"
 
-// Counts the program's heap allocations while g_counting is set.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_news{0};
-}  // namespace
+#include "tests/support/CountingNew.h"
 
-void* operator new(std::size_t n) {
-  if (g_counting) ++g_news;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+namespace {
+std::atomic<bool>& g_counting = test::g_countNew;
+std::atomic<long>& g_news = test::g_newCount;
+}  // namespace
 
 namespace {
 
