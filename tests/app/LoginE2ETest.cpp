@@ -259,8 +259,9 @@ TEST_F(EndToEndLogin, SilentServerShowsTheBusyViewUntilCancel) {
   std::string dir = test::ProgramFolder("busy");
   test::WriteFile(dir + "server_ip.txt", ip + "\n");
   test::WriteFile(dir + "last_account.txt", "pilot\n");
+  // The session gives up on a silent server after 15 s of real time: the picture and Cancel come well before.
   ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys",
-                         Steps({{0.5, "@LOG IN"}, {12, "PrintScreen"}, {13, "@Cancel"}, {22, "@Quit"}})}),
+                         Steps({{0.5, "@LOG IN"}, {2.5, "PrintScreen"}, {4, "@Cancel"}, {10, "@Quit"}})}),
             0);
   std::string log = test::ReadFile(dir + "ovrn.log");
   std::string missing;
