@@ -53,7 +53,10 @@ struct ReplyCase {
 };
 
 TEST_F(SockTest, ReplyShapes) {
-  const int recvMs = 60;
+  // Pauses of one and a half receive time-outs: each counts exactly one time-out even when a busy machine runs
+  // either side up to 100 ms late.
+  const int recvMs = 200;
+  const int pauseMs = recvMs * 3 / 2;
   const ReplyCase cases[] = {
       {"whole", [] { return test::SideReply("R"); }, true},
       {"split in five", [] { return test::SideSplit("R", 5, 10); }, true},
@@ -71,8 +74,8 @@ TEST_F(SockTest, ReplyShapes) {
        },
        true},
       // Two pauses longer than one receive time-out still succeed, three do not.
-      {"trickle with two time-outs", [=] { return test::SideSplit("R", 3, recvMs + 40); }, true},
-      {"trickle with three time-outs", [=] { return test::SideSplit("R", 4, recvMs + 40); }, false},
+      {"trickle with two time-outs", [=] { return test::SideSplit("R", 3, pauseMs); }, true},
+      {"trickle with three time-outs", [=] { return test::SideSplit("R", 4, pauseMs); }, false},
       {"silent", [] { return test::SideSilent(); }, false},
       {"part then silent",
        [] {
