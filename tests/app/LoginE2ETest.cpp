@@ -39,29 +39,8 @@ namespace {
 using test::Image;
 using test::InOrder;
 
-// Sanitizer builds run the program several times slower: scripted steps and run time limits stretch with them.
-#if defined(__SANITIZE_THREAD__)
-constexpr double kStretch = 4;
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr double kStretch = 2;
-#else
-constexpr double kStretch = 1;
-#endif
-
-// A keys script of (seconds, command) steps, stretched.
-std::string Steps(std::initializer_list<std::pair<double, std::string>> steps) {
-  std::string s;
-  for (const auto& [t, c] : steps) {
-    char at[32];
-    std::snprintf(at, sizeof at, "%g:", t * kStretch);
-    s += (s.empty() ? "" : ",") + std::string(at) + c;
-  }
-  return s;
-}
-
-int Launch(const std::string& dir, std::vector<std::string> args, double seconds = 120) {
-  return test::RunProgram(dir, std::move(args), static_cast<int>(seconds * kStretch));
-}
+using test::Launch;
+using test::Steps;
 
 class EndToEndLogin : public testing::Test {
  protected:
@@ -215,7 +194,7 @@ TEST_F(EndToEndLogin, TestLogInChooseTheSecondCharacter) {
   });
   const bool world = test::WaitUntil(
       [&] { return test::ReadFile(dir + "ovrn.log").find("Session: In the world: ") != std::string::npos; },
-      std::chrono::milliseconds(static_cast<int>(90000 * kStretch)));
+      std::chrono::milliseconds(static_cast<int>(90000 * test::kStretch)));
   if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
   run.join();
   EXPECT_TRUE(world);
