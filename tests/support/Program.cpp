@@ -70,17 +70,39 @@ int RunProgram(const std::string& dir, std::vector<std::string> args, int timeou
 }
 
 pid_t StartProgram(const std::string& dir, std::vector<std::string> args) {
+  // Everything the child needs is made before the fork: the tests run threads, and a child of a threaded process
+  // may only exec.
+  std::string exe = dir + "ovrn";
+  std::vector<char*> argv;
+  argv.push_back(exe.data());
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  auto set = [&env](const std::string& name, const std::string& value, bool replace) {
+    for (std::string& e : env) {
+      if (e.compare(0, name.size() + 1, name + "=") != 0) continue;
+      if (replace) e = name + "=" + value;
+      return;
+    }
+    env.push_back(name + "=" + value);
+  };
+  // No sound card under test: SDL's silent real-time driver, unless the test chose one.
+  set("SDL_AUDIO_DRIVER", "dummy", false);
+#if defined(__SANITIZE_ADDRESS__)
+  // The program unloads the GL driver at exit, and the driver's leaks then show as unknown modules that no
+  // suppression can name: leaks are checked in the tests' own processes only.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  set("ASAN_OPTIONS", std::string(asan && *asan ? asan + std::string(":") : "") + "detect_leaks=0", true);
+#endif
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   pid_t pid = fork();
   if (pid == 0) {
-    // No sound card under test: SDL's silent real-time driver, unless the test chose one.
-    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
     if (chdir("/") != 0) _exit(126);
-    std::vector<char*> argv;
-    std::string exe = dir + "ovrn";
-    argv.push_back(exe.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
+    execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   return pid;
