@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/FakeServer.h"
+#include "tests/support/Forward.h"
 
 #include "tests/support/Program.h"
 
@@ -189,81 +190,12 @@ TEST_F(EndToEnd, MalformedEntryDropsTheScript) {
   EXPECT_NE(log.find("Screenshot saved: b.png"), std::string::npos);
 }
 
-// Forwards connections from ip:10000 to the fake server's first-contact port.
-class Forward {
- public:
-  // False when ip:10000 is taken (another run of the test on this machine); Start may then be tried again.
-  bool Start(const char* ip, int to) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(10000);
-    inet_pton(AF_INET, ip, &a.sin_addr);
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 4) != 0) {
-      close(fd_);
-      fd_ = -1;
-      return false;
-    }
-    thread_ = std::thread([this, to] { Serve(to); });
-    return true;
-  }
-  ~Forward() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (fd_ >= 0) close(fd_);
-  }
-
- private:
-  void Serve(int to) {
-    std::vector<std::thread> pipes;
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      int c = accept(fd_, nullptr, nullptr);
-      if (c < 0) continue;
-      int s = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(static_cast<uint16_t>(to));
-      a.sin_addr.s_addr = htonl(0x7F000001);
-      if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(c);
-        close(s);
-        continue;
-      }
-      pipes.emplace_back([this, c, s] { Pump(c, s); });
-    }
-    for (std::thread& t : pipes) t.join();
-  }
-  void Pump(int a, int b) {
-    char buf[4096];
-    while (!stop_) {
-      pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-      if (poll(p, 2, 50) <= 0) continue;
-      bool done = false;
-      for (int i = 0; i < 2 && !done; ++i) {
-        if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
-        if (n <= 0 || send(p[1 - i].fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) done = true;
-      }
-      if (done) break;
-    }
-    close(a);
-    close(b);
-  }
-  int fd_ = -1;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 TEST_F(EndToEnd, AutologinReachesTheWorld) {
   test::FakeServer server;
   server.chars = {test::Char("Ada", "Vance", 4242), test::Char("Bo", "Rix", 4243)};
   ASSERT_TRUE(server.Start());
   // The program always calls port 10000: each run of the test takes a loopback address of its own.
-  Forward fwd;
+  test::Forward fwd;
   std::string ip;
   for (int i = 10; i < 250 && ip.empty(); ++i) {
     std::string a = "127.0.0." + std::to_string(i);
