@@ -31,37 +31,6 @@ using test::InOrder;
 constexpr char kAgent[] = "OVRN64-Updater/1.0";
 constexpr char kOtherSeed[] = "some-other-signing-key-seed-0002";
 
-// Starts dir + "ovrn" with args from the root folder, as the program runner does, without waiting.
-pid_t Launch(const std::string& dir, std::vector<std::string> args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
-    if (chdir("/") != 0) _exit(126);
-    std::string exe = dir + "ovrn";
-    std::vector<char*> argv{exe.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// The exit code of pid, or -1 when it had to be killed after the deadline.
-int WaitExit(pid_t pid, int seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A child of this process other than the ones named, or 0.
 pid_t OtherChild(pid_t known) {
   for (const auto& e : fs::directory_iterator("/proc")) {
@@ -173,8 +142,8 @@ class EndToEndUpdate : public ::testing::Test {
   void UpdatesAndRestarts(const std::string& name, bool tls) {
     Prepare(name, tls);
     if (HasFatalFailure()) return;
-    const pid_t first = Launch(dir_, {"--size", "640x400", "--screenshot", "shot.png", "--frames", "60"});
-    EXPECT_EQ(WaitExit(first, 180), 0);
+    const pid_t first = test::StartProgram(dir_, {"--size", "640x400", "--screenshot", "shot.png", "--frames", "60"});
+    EXPECT_EQ(test::WaitProgram(first, 180), 0);
 
     pid_t second = 0;
     ASSERT_TRUE(test::WaitUntil([&] { return (second = OtherChild(first)) != 0; }, std::chrono::seconds(20)))
@@ -186,7 +155,7 @@ class EndToEndUpdate : public ::testing::Test {
     ASSERT_EQ(stat((dir_ + "ovrn").c_str(), &file), 0);
     EXPECT_EQ(running.st_ino, file.st_ino);
     EXPECT_EQ(running.st_dev, file.st_dev);
-    EXPECT_EQ(WaitExit(second, 180), 0);
+    EXPECT_EQ(test::WaitProgram(second, 180), 0);
 
     const std::string log = test::ReadFile(dir_ + "ovrn.log");
     std::string missing;
@@ -221,8 +190,8 @@ TEST_F(EndToEndUpdate, UpdatesOverHttpsAndRunsTheNewProgram) { UpdatesAndRestart
 
 TEST_F(EndToEndUpdate, WrongKeyIsRefusedAndTheGamePlaysOn) {
   Prepare("upd_wrongkey", false, kOtherSeed);
-  const pid_t pid = Launch(dir_, {"--size", "640x400", "--screenshot", "shot.png", "--frames", "3"});
-  EXPECT_EQ(WaitExit(pid, 180), 0);
+  const pid_t pid = test::StartProgram(dir_, {"--size", "640x400", "--screenshot", "shot.png", "--frames", "3"});
+  EXPECT_EQ(test::WaitProgram(pid, 180), 0);
   const std::string log = test::ReadFile(dir_ + "ovrn.log");
   std::string missing;
   EXPECT_TRUE(InOrder(
@@ -245,7 +214,7 @@ TEST_F(EndToEndUpdate, SwitchesMakeNoRequest) {
   };
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (i == 2) setenv("OVRN_NOUPDATE", "", 1);
-    EXPECT_EQ(WaitExit(Launch(dir_, runs[i]), 180), 0) << i;
+    EXPECT_EQ(test::WaitProgram(test::StartProgram(dir_, runs[i]), 180), 0) << i;
   }
   EXPECT_EQ(srv_.Connections(), 0);
   EXPECT_EQ(test::ReadFile(dir_ + "ovrn"), old_);
@@ -258,7 +227,7 @@ TEST_F(EndToEndUpdate, TerminatedDuringAHeldDownload) {
   HttpReply held;
   held.silent = true;
   srv_.On(test::FilePath("ovrn"), held);
-  const pid_t pid = Launch(dir_, {"--size", "640x400"});
+  const pid_t pid = test::StartProgram(dir_, {"--size", "640x400"});
   const auto asked = [&] {
     for (const test::HttpRequest& r : srv_.Requests())
       if (r.path == test::FilePath("ovrn")) return true;
@@ -294,7 +263,7 @@ TEST_F(EndToEndUpdate, TerminatedDuringAHeldDownload) {
   }
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_EQ(WaitExit(pid, 60), 0);
+  EXPECT_EQ(test::WaitProgram(pid, 60), 0);
   const std::string log = test::ReadFile(dir_ + "ovrn.log");
   EXPECT_NE(log.find("UPDATE: window closed during the update"), std::string::npos) << log;
   EXPECT_EQ(test::ReadFile(dir_ + "ovrn"), old_);
