@@ -165,11 +165,14 @@ TEST_F(EndToEndSession, DemoDeveloperWindowTestsTheServerAndQuits) {
   const std::string dir = test::ProgramFolder("devwin");
   test::WriteFile(dir + "server_ip.txt", "127.0.18.250   \r\nsecond line\n");
   ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--chat-demo", "--keys",
+                         // A slow frame (saving the picture under a sanitizer takes seconds) runs every step due by
+                         // then at once, and only the last click of a frame counts: the picture comes after the
+                         // clicks it must not swallow, and only repeated Quits follow it.
                          Steps({{1, "h"},
                                 {2, "@Show log"},
-                                {6, "PrintScreen"},
-                                {7, "@Test connection"},
-                                {11, "@Test connection"},
+                                {5, "@Test connection"},
+                                {9, "@Test connection"},
+                                {12, "PrintScreen"},
                                 {15, "@Quit"},
                                 {18, "@Quit"},
                                 {21, "@Quit"}})}),
@@ -177,9 +180,12 @@ TEST_F(EndToEndSession, DemoDeveloperWindowTestsTheServerAndQuits) {
   const std::string log = test::ReadFile(dir + "ovrn.log");
   std::string missing;
   EXPECT_TRUE(InOrder(log,
-                      {"TESTCLICK Show log at", "Screenshot saved: ", "TESTCLICK Test connection at",
+                      {"TESTCLICK Show log at", "TESTCLICK Test connection at",
                        "Connection test: ", "TESTCLICK Quit at", "Shutting down"},
                       &missing))
+      << missing << "\n"
+      << log;
+  EXPECT_TRUE(InOrder(log, {"TESTCLICK Show log at", "Screenshot saved: ", "Shutting down"}, &missing))
       << missing << "\n"
       << log;
   EXPECT_FALSE(Has(log, "OFF SCREEN")) << log;
