@@ -26,9 +26,9 @@ void HandRecord(Shell& s, std::vector<std::uint8_t>& record) {
 }
 
 void LoginPass(Shell& s) {
-  const ui::LoginView view = LoginViewOf(s);
-  const ui::LoginAction act = s.login.Draw(view, s.server, sizeof s.server, s.account, sizeof s.account, s.password,
-                                           sizeof s.password, &s.remember, s.scale, s.now);
+  FillLoginView(s, s.loginView);
+  const ui::LoginAction act = s.login.Draw(s.loginView, s.server, sizeof s.server, s.account, sizeof s.account,
+                                           s.password, sizeof s.password, &s.remember, s.scale, s.now);
   ApplyLoginAction(s, act);
 }
 
@@ -48,14 +48,17 @@ std::vector<std::uint32_t> TestaIds(const std::vector<net::AvatarInfo>& avatars)
   return ids;
 }
 
-ui::LoginView LoginViewOf(const Shell& s) {
-  ui::LoginView view;
+void FillLoginView(const Shell& s, ui::LoginView& view) {
+  // Every field is assigned in place: a view kept from the last frame reuses its strings' storage, so an idle
+  // screen allocates nothing per frame.
   const int st = s.snap.state;
   view.mode = (st == net::kSessIdle || st == net::kSessFailed) ? 0 : st == net::kSessChoosing ? 2 : 1;
   view.status = s.snap.status;
   view.error = st == net::kSessFailed;
-  for (const net::AvatarInfo& a : s.snap.avatars) {
-    ui::LoginView::Char c;
+  view.chars.resize(s.snap.avatars.size());
+  for (std::size_t i = 0; i < s.snap.avatars.size(); ++i) {
+    const net::AvatarInfo& a = s.snap.avatars[i];
+    ui::LoginView::Char& c = view.chars[i];
     c.id = a.id;
     c.first = a.first;
     c.last = a.last;
@@ -67,15 +70,22 @@ ui::LoginView LoginViewOf(const Shell& s) {
     c.rank = a.rank;
     c.homeworld = a.homeworld;
     c.lastPlayed = a.lastPlayed;
-    view.chars.push_back(c);
   }
   view.probeRunning = s.probe.running.load();
-  if (s.probe.done.load()) view.probeText = s.probe.text;
+  if (s.probe.done.load())
+    view.probeText = s.probe.text;
+  else
+    view.probeText.clear();
   view.version = kVersion;
   view.gpu = s.renderer;
   view.fps = ImGui::GetCurrentContext() ? ImGui::GetIO().Framerate : 0;
   view.busyCaption = st == net::kSessInWorld ? "Leave game" : "Cancel";
   view.entering = st == net::kSessEntering || st == net::kSessInWorld;
+}
+
+ui::LoginView LoginViewOf(const Shell& s) {
+  ui::LoginView view;
+  FillLoginView(s, view);
   return view;
 }
 

@@ -68,6 +68,8 @@ void EscapeMenuPass(Shell& s);
 
 // ---- the pieces, for tests ----
 ui::LoginView LoginViewOf(const Shell& s);
+// Fills a view kept from the last frame in place (no allocation once its strings have their size).
+void FillLoginView(const Shell& s, ui::LoginView& view);
 void ApplyLoginAction(Shell& s, const ui::LoginAction& act);
 void AutoSelect(Shell& s);
 void StoryCrawl(Shell& s);

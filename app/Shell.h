@@ -71,6 +71,7 @@ struct Shell {
 
   // The long-lived objects.
   ui::LoginScreen login;
+  ui::LoginView loginView;  // what the login screen shows, refilled each pass
   ui::ChatPanel chat;
   ui::GamePanels panels;
   ui::RegularWindows regular;
