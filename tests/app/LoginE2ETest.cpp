@@ -238,28 +238,43 @@ TEST_F(EndToEndLogin, SilentServerShowsTheBusyViewUntilCancel) {
   std::string dir = test::ProgramFolder("busy");
   test::WriteFile(dir + "server_ip.txt", ip + "\n");
   test::WriteFile(dir + "last_account.txt", "pilot\n");
-  // The session gives up on a silent server after 15 s of real time: the picture and Cancel come well before.
-  ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys",
-                         Steps({{0.5, "@LOG IN"}, {2.5, "PrintScreen"}, {4, "@Cancel"}, {10, "@Quit"}})}),
-            0);
+  // The session gives up on a silent server after 15 s of real time, so these steps are not spread out for a slow
+  // machine (only moved past its start-up). A slow frame runs every step due by then at once, before the login it
+  // clicked takes effect: several pictures are taken, and one of those taken after the login must show the busy view.
+  const std::pair<double, const char*> steps[] = {
+      {0.5, "@LOG IN"}, {2, "PrintScreen"}, {4, "PrintScreen"}, {6, "PrintScreen"}, {8, "PrintScreen"},
+      {10, "@Cancel"},  {11, "@Cancel"},    {14, "@Quit"},      {17, "@Quit"},      {20, "@Quit"}};
+  std::string script;
+  for (const auto& [t, cmd] : steps) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%.2f:", test::MeasuredPace().start + t);
+    script += (script.empty() ? "" : ",") + std::string(at) + cmd;
+  }
+  ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys", script}), 0);
   std::string log = test::ReadFile(dir + "ovrn.log");
   std::string missing;
-  EXPECT_TRUE(
-      InOrder(log,
-              {"TESTCLICK LOG IN at", "Login screen: logging in to " + ip + " as pilot", "Session: Logging in as pilot",
-               "Screenshot saved: ", "TESTCLICK Cancel at", "TESTCLICK Quit at", "Shutting down"},
-              &missing))
+  EXPECT_TRUE(InOrder(log,
+                      {"TESTCLICK LOG IN at", "Login screen: logging in to " + ip + " as pilot",
+                       "Session: Logging in as pilot", "TESTCLICK Cancel at", "TESTCLICK Quit at", "Shutting down"},
+                      &missing))
       << missing << "\n"
       << log;
   EXPECT_TRUE(server.WaitFor(test::FakeServer::kLogin, 105, 1000)) << "the login record arrived";
 
-  std::vector<std::string> shots = PlayerShots(dir, log);
-  ASSERT_EQ(shots.size(), 1u) << log;
-  Image busy = test::LoadPng(shots[0]);
-  ASSERT_EQ(busy.w, 1280);
-  EXPECT_LT(Count(busy, 440, 300, 840, 800, kBlue), 3000) << "no LOG IN button";
-  EXPECT_GT(Count(busy, 440, 300, 840, 800, kSecondary), 8000) << "the Cancel button";
-  EXPECT_GT(Count(busy, 440, 300, 840, 800, kSpinner), 60) << "the spinner";
+  // The pictures saved after the session logged that it is logging in.
+  const std::size_t busyFrom = log.find("Session: Logging in as pilot");
+  ASSERT_NE(busyFrom, std::string::npos) << log;
+  std::vector<std::string> shots = PlayerShots(dir, log.substr(busyFrom));
+  ASSERT_FALSE(shots.empty()) << log;
+  bool shown = false;
+  for (const std::string& shot : shots) {
+    Image busy = test::LoadPng(shot);
+    ASSERT_EQ(busy.w, 1280);
+    if (Count(busy, 440, 300, 840, 800, kBlue) < 3000 && Count(busy, 440, 300, 840, 800, kSecondary) > 8000 &&
+        Count(busy, 440, 300, 840, 800, kSpinner) > 60)
+      shown = true;
+  }
+  EXPECT_TRUE(shown) << "no picture shows the busy view (no LOG IN button, the Cancel button, the spinner)\n" << log;
 }
 
 }  // namespace
