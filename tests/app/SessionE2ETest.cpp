@@ -138,7 +138,9 @@ TEST_F(EndToEndSession, LowPresetIsSavedFromTheGraphicsTab) {
   const std::string log = test::ReadFile(dir + "ovrn.log");
   std::string missing;
   EXPECT_TRUE(
-      InOrder(log, {"TESTCLICK Low at", "Screenshot saved: ", "TESTCLICK Close at", "TESTCLICK Quit at"}, &missing))
+      // Saving the picture can take a sanitizer build seconds, and the steps due by then run in one frame where only
+      // the last click counts: Close may give way to Quit.
+      InOrder(log, {"TESTCLICK Low at", "Screenshot saved: ", "TESTCLICK Quit at"}, &missing))
       << missing << "\n"
       << log;
   EXPECT_FALSE(Has(log, "OFF SCREEN")) << log;

@@ -1,6 +1,7 @@
 #include "net/SideLink.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 
 #include <chrono>
 #include <thread>
@@ -221,8 +222,12 @@ TEST_F(SideLinkTest, RepliesNumberedInOrderAndBadJsonDropped) {
 }
 
 TEST_F(SideLinkTest, StartForgetsThePreviousAccount) {
-  Set("watch", [](const SideRequest& r) {
+  // Bob's watch is answered only once the test has looked at the fresh link, so no reply of his can be there yet
+  // however slowly the test thread runs.
+  std::atomic<bool> looked{false};
+  Set("watch", [&looked](const SideRequest& r) {
     const std::string acct = r.json["acct"].str();
+    if (acct == "bob") test::PollUntil([&] { return looked.load(); }, 10000);
     return test::SideReply(R"({"ok":true,"seat":true,"tok":"tok-)" + acct + "\"}");
   });
   StartLink("amy");
@@ -235,6 +240,7 @@ TEST_F(SideLinkTest, StartForgetsThePreviousAccount) {
   StartLink("bob");
   EXPECT_FALSE(link.Latest("sensors", r));
   EXPECT_FALSE(link.Latest("watch", r));
+  looked = true;
   ASSERT_TRUE(svc.WaitOp("sensors", 1, 4000));
   link.Stop();
   auto got = svc.Requests();
