@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/Log.h"
@@ -317,6 +318,14 @@ void WorldView::BuildProps(int cx, int cz) { propsCentre = {cx, cz}; }
 void WorldView::BuildGrass(int cx, int cz) { grassCentre = {cx, cz}; }
 void WorldView::DrawPlants(const Mat4&) {}
 void WorldView::DrawObjects(const Pass&) {}
+
+// Objects are kept but not followed yet: no walkers, no map switch.
+void WorldView::SetObjects(std::vector<net::DrawObject> list, float, float, float) { objects = std::move(list); }
+
+// No picking or walk clipping yet: no floor point is found and no walk is clipped to a point.
+bool WorldView::Pick(float, float, int, int, int*, int*, int*) const { return false; }
+bool WorldView::ClipWalk(float, float, float, float, float*, float*) const { return false; }
+float WorldView::GroundScene(float, float) const { return 0; }
 void WorldView::DrawModel(const Model*, const Mat4&, bool, int) {}
 void WorldView::DrawMapModels(const Pass&) {}
 void WorldView::DrawBuilding(int, int, int, int) {}

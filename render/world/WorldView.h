@@ -291,6 +291,18 @@ struct WorldView {
   // Offset of the deck camera's eye for the shake at time t (the target moves 0.6 of it).
   Vec3 ShakeOffset(double t) const;
 
+  // --- World objects
+  // The frame's objects (moved in) and the own position in hundredths (y the height).
+  void SetObjects(std::vector<net::DrawObject> list, float x, float y, float z);
+
+  // --- Picking and walk clipping
+  // The floor point under pointer (mx, my) of a w x h view: x, z in hundredths of a tile, y the raw tile height.
+  bool Pick(float mx, float my, int w, int h, int* x, int* y, int* z) const;
+  // Where a straight walk from (fromX, fromZ) toward (toX, toZ) ends (hundredths); true past 0.2 tiles.
+  bool ClipWalk(float fromX, float fromZ, float toX, float toZ, float* x, float* z) const;
+  // Floor height (tiles) as drawn at a point in tiles.
+  float GroundScene(float x, float z) const;
+
   // --- Ground map and heights
   void ApplyPads();
   float HeightAt(float x, float z) const;  // stored height of the tile at (x, z), hundredths

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -238,12 +239,14 @@ TEST_F(EndToEndLogin, SilentServerShowsTheBusyViewUntilCancel) {
   std::string dir = test::ProgramFolder("busy");
   test::WriteFile(dir + "server_ip.txt", ip + "\n");
   test::WriteFile(dir + "last_account.txt", "pilot\n");
-  // The session gives up on a silent server after 15 s of real time, so these steps are not spread out for a slow
-  // machine (only moved past its start-up). A slow frame runs every step due by then at once, before the login it
-  // clicked takes effect: several pictures are taken, and one of those taken after the login must show the busy view.
-  const std::pair<double, const char*> steps[] = {
-      {0.5, "@LOG IN"}, {2, "PrintScreen"}, {4, "PrintScreen"}, {6, "PrintScreen"}, {8, "PrintScreen"},
-      {10, "@Cancel"},  {11, "@Cancel"},    {14, "@Quit"},      {17, "@Quit"},      {20, "@Quit"}};
+  // The session gives up on a silent server after 15 s of real time, so these steps are placed by the measured
+  // frame time f rather than spread out: a click takes effect about 8 frames after it is due, the picture comes
+  // well after the login (14 frames), Cancel a few frames after the picture (a picture's frame may be long, and
+  // Cancel then runs in the frame after it), and Quit once Cancel is done.
+  const double f = std::max(0.15, test::MeasuredPace().frame);
+  const double shot = 1 + 14 * f, cancel = shot + 1 + 4 * f, quit = cancel + 3 + 10 * f;
+  const std::pair<double, const char*> steps[] = {{0.5, "@LOG IN"}, {shot, "PrintScreen"}, {cancel, "@Cancel"},
+                                                  {quit, "@Quit"},  {quit + 3, "@Quit"},   {quit + 6, "@Quit"}};
   std::string script;
   for (const auto& [t, cmd] : steps) {
     char at[32];
