@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/Audio.h"
+#include "bench/Figures.h"
 
 namespace {
 
@@ -83,31 +84,16 @@ void BM_WorstLoadAgainstSceneOne(benchmark::State& state) {
   state.counters["realtime"] = n / worstSec;  // seconds of output per second of mixing
 }
 BENCHMARK(BM_WorstLoadAgainstSceneOne)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> figures;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        for (const char* k : {"ratio", "realtime", "costliest_kind"})
-          if (auto it = r.counters.find(k); it != r.counters.end()) figures[k] = it->second;
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Reporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  if (rep.figures.count("ratio"))
+  std::map<std::string, double> figures;
+  if (!bench::RunFigures(argc, argv, figures)) return 1;
+  if (figures.count("ratio"))
     std::printf(
         "Mixer: the worst load (24 voices of effect %d, 24 recorded voices, 5 loops, ship hum, alarm and warp) takes "
         "%.2fx the time of scene 1 alone and runs %.1fx faster than real time (goal: at least 4x)\n",
-        static_cast<int>(rep.figures["costliest_kind"]), rep.figures["ratio"], rep.figures["realtime"]);
+        static_cast<int>(figures["costliest_kind"]), figures["ratio"], figures["realtime"]);
   benchmark::Shutdown();
   return 0;
 }

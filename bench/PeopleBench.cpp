@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Figures.h"
 #include "render/people/Body.h"
 
 namespace {
@@ -49,32 +50,18 @@ void BM_FortyBodiesAgainstTerranMale(benchmark::State& state) {
   state.counters["worst_high_frames"] = worstHighMs / kFrameMs;
 }
 BENCHMARK(BM_FortyBodiesAgainstTerranMale)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> figures;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        for (const auto& [k, v] : r.counters) figures[k] = v;
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Reporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  if (rep.figures.count("ratio"))
+  std::map<std::string, double> figures;
+  if (!bench::RunFigures(argc, argv, figures)) return 1;
+  if (figures.count("ratio"))
     std::printf(
         "People: the 40 bodies take %.1f ms, %.1fx the low-detail Terran male (%.2f ms); high/low detail time ratio "
         "is %.2fx their vertex ratio (goal: at most 1.25); a first high-detail body costs %.2f frames of %.1f ms "
         "(worst %.2f)\n",
-        rep.figures["total_ms"], rep.figures["ratio"], rep.figures["baseline_ms"], rep.figures["linearity"],
-        rep.figures["high_frames"], kFrameMs, rep.figures["worst_high_frames"]);
+        figures["total_ms"], figures["ratio"], figures["baseline_ms"], figures["linearity"], figures["high_frames"],
+        kFrameMs, figures["worst_high_frames"]);
   benchmark::Shutdown();
   return 0;
 }

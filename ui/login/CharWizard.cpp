@@ -145,9 +145,4 @@ void CharWizard::Auto(const std::string& base, int row, std::vector<std::uint8_t
   Build(base, out);
 }
 
-bool CharWizard::Draw(float, const std::string&, int, bool* open, std::vector<std::uint8_t>&) {
-  if (open) *open = false;
-  return false;
-}
-
 }  // namespace ui

@@ -1,9 +1,7 @@
 #pragma once
 // The character creation wizard: the state of a character being rolled, the rules that roll it
 // (attributes, bonus dice, starting skills, skill dice, career years) and the 6,346-byte
-// creation record built from it.
-//
-// The screen is not drawn yet: Draw closes the request at once and never creates a character.
+// creation record built from it. The screen itself is drawn by Draw (WizardScreen.cpp).
 #include <cstdint>
 #include <random>
 #include <string>
@@ -114,7 +112,8 @@ class CharWizard {
   // The quick test character of race row `race`, built into out.
   void Auto(const std::string& base, int race, std::vector<std::uint8_t>& out);
 
-  // Draws the wizard; true when a character was created, with its record in out.
+  // Draws the whole wizard screen for one frame; true in the frame CREATE CHARACTER was pressed, with the record in
+  // out. CANCEL or CREATE CHARACTER clear *open (when given) and reset the wizard at the end of the frame.
   bool Draw(float scale, const std::string& base, int characters, bool* open, std::vector<std::uint8_t>& out);
 
  private:

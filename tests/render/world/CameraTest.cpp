@@ -81,9 +81,7 @@ TEST(WorldViewObject, FreshDefaults) {
   EXPECT_EQ(v.gear.makerSmall, -1);
   EXPECT_TRUE(v.gear.fromInventory);
 
-  // No body programs: people are drawn through their models.
-  EXPECT_EQ(v.humans.colorProg, 0u);
-  v.humans.SetPrograms(40001, 40002);
+  // No body programs until Init sets them.
   EXPECT_EQ(v.humans.colorProg, 0u);
   EXPECT_EQ(v.humans.shadowProg, 0u);
 }
