@@ -12,18 +12,6 @@
 #include "imgui_impl_opengl3.h"
 #include "rhi/Device.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 namespace app {
 
 ShotSchedule::ShotSchedule(std::string path, int frames, double every)
@@ -77,19 +65,6 @@ std::string ShotName(const std::string& base, const std::string& stamped) {
     std::string name = stem + "_" + std::to_string(n) + ext;
     if (!std::filesystem::exists(base + name, ec)) return name;
   }
-}
-
-std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& rgba, int w, int h) {
-  std::vector<std::uint8_t> out;
-  if (w <= 0 || h <= 0 || rgba.size() < static_cast<std::size_t>(w) * h * 4) return out;
-  stbi_flip_vertically_on_write(1);
-  int len = 0;
-  unsigned char* png = stbi_write_png_to_mem(rgba.data(), w * 4, w, h, 4, &len);
-  stbi_flip_vertically_on_write(0);
-  if (!png) return out;
-  out.assign(png, png + len);
-  STBIW_FREE(png);
-  return out;
 }
 
 bool WriteShot(const std::string& path, int w, int h, bool opaque) {

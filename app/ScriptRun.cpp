@@ -2,13 +2,16 @@
 
 #include <SDL3/SDL.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
+#include "app/Ports.h"
 #include "app/Script.h"
 #include "app/SettingsWindow.h"
 #include "app/Shell.h"
 #include "app/TestHooks.h"
+#include "app/ViewFeed.h"
 #include "core/Log.h"
 #include "net/Session.h"
 #include "render/world/WorldView.h"
@@ -63,6 +66,88 @@ void PushKey(const ScriptTargets& t, SDL_Keycode key, SDL_Keymod mods, bool down
 
 void Side(const ScriptTargets& t, const char* text) {
   if (t.side) t.side->Command(text);
+}
+
+// A shield value as a whole percent: truncated, negatives as 0.
+unsigned Percent(float v) { return v > 0 ? static_cast<unsigned>(v) : 0u; }
+
+// "=cab": walk to the nearest repair cabinet ("=cabg") or double-click it.
+void Cabinet(const std::string& c, ScriptTargets& t) {
+  net::Session& s = *t.session;
+  const net::WorldInfo own = s.Get().info;
+  t.objsT = s.world.Objects();
+  const net::DrawObject* best = nullptr;
+  double bestD = 0;
+  for (const net::DrawObject& o : t.objsT) {
+    if (o.model < 18560 || o.model > 18571) continue;
+    const double dx = o.x - own.x, dz = o.z - own.z, d = dx * dx + dz * dz;
+    if (!best || d < bestD) {
+      best = &o;
+      bestD = d;
+    }
+  }
+  if (!best) {
+    core::Log("TESTCAB none");
+    return;
+  }
+  const double dist = std::sqrt(bestD);
+  const int x = static_cast<int>(best->x), z = static_cast<int>(best->z);
+  if (c.size() > 4 && c[4] == 'g') {
+    core::Log("TESTCAB go id %u type %u at %d,%d dist %.0f", best->id, best->model, x, z, dist);
+    s.WalkTo(x + 60, static_cast<int>(best->height), z + 60, true, 0);
+    return;
+  }
+  int w = 0, h = 0;
+  if (t.window)
+    SDL_GetWindowSize(t.window, &w, &h);
+  else if (t.shell) {
+    w = static_cast<int>(t.shell->ctl.dispW);
+    h = static_cast<int>(t.shell->ctl.dispH);
+  }
+  float sx = 0, sy = 0;
+  const bool on =
+      t.shell && PortsOf(*t.shell).ScreenOf(*best, 0.5f, static_cast<float>(w), static_cast<float>(h), &sx, &sy);
+  core::Log("TESTCAB dbl id %u screen %d %.0f,%.0f dist %.0f", best->id, on ? 1 : 0, sx, sy, dist);
+  PushClick(t, SDL_BUTTON_LEFT, 1, sx, sy);
+  PushClick(t, SDL_BUTTON_LEFT, 2, sx, sy);
+}
+
+// "=fight": fight mode and the nearest person of the fighters' models as the target.
+void Fight(Shell& sh) {
+  net::Session& s = sh.session;
+  s.CombatMode(3);
+  const net::WorldInfo own = s.Get().info;
+  net::u32 best = 0;
+  double bestD = 1e9;
+  for (const net::DrawObject& o : s.world.Objects()) {
+    if (o.kind != 5 || o.own || o.model < 11100 || o.model > 11299) continue;
+    const double d = std::hypot(o.x - own.x, o.z - own.z);
+    if (!best || d < bestD) {
+      best = o.id;
+      bestD = d;
+    }
+  }
+  core::Log("TESTFIGHT %u at %.0f", best, bestD);
+  if (best) SetCombatTarget(sh, best);
+}
+
+// "=walk x z": a walk order at deck level or the ground's height.
+void Walk(const std::string& c, Shell& sh) {
+  int x = 0, z = 0;
+  std::sscanf(c.c_str(), "=walk %d %d", &x, &z);
+  const net::WorldInfo own = sh.session.Get().info;
+  const int height =
+      sh.world.deckMode
+          ? sh.world.deckLevel * 100
+          : static_cast<int>(PortsOf(sh).HeightAt(static_cast<float>(x) / 100, static_cast<float>(z) / 100));
+  sh.session.WalkTo(x, height, z, true, 0);
+  core::Log("TESTWALK clip %d -> %.0f,%.0f y %d (own y %d)", 1, static_cast<double>(x), static_cast<double>(z), height,
+            own.height);
+  core::Log("TESTWALK %d,%d from %d,%d riding %u", x, z, own.x, own.z, sh.session.ownCar.load());
+}
+
+void Flip(Shell* sh, bool OpenFlags::*flag) {
+  if (sh) sh->open.*flag = !(sh->open.*flag);
 }
 
 void Execute(const std::string& c, ScriptTargets& t) {
@@ -195,25 +280,50 @@ void Execute(const std::string& c, ScriptTargets& t) {
       PushKey(t, SDL_GetKeyFromName(k.key.c_str()), ModsOf(k.mods));
       break;
     }
-    // The views, consoles and windows these act on are not built yet.
     case Cmd::Cab:
+      if (s) Cabinet(c, t);
+      break;
     case Cmd::BattleFx:
-    case Cmd::Ops:
-    case Cmd::Comms:
-    case Cmd::Sci:
-    case Cmd::Helm:
-    case Cmd::Tac:
-    case Cmd::Eng:
+      if (Shell* sh = t.shell) sh->battle.Test(c[5] - '0', 0.8f, Seconds(), sh->mixer, sh->world);
+      break;
+    case Cmd::Ops: Flip(t.shell, &OpenFlags::shipOps); break;
+    case Cmd::Comms: Flip(t.shell, &OpenFlags::comms); break;
+    case Cmd::Sci: Flip(t.shell, &OpenFlags::science); break;
+    case Cmd::Helm: Flip(t.shell, &OpenFlags::helm); break;
+    case Cmd::Tac: Flip(t.shell, &OpenFlags::tactical); break;
+    case Cmd::Eng: Flip(t.shell, &OpenFlags::engineering); break;
     case Cmd::Fight:
+      if (t.shell) Fight(*t.shell);
+      break;
     case Cmd::Skills:
+      if (t.shell) t.shell->open.skills = true;
+      break;
     case Cmd::Bug:
+      if (t.shell) t.shell->open.bugReport = true;
+      break;
     case Cmd::UseFixture:
+      if (t.shell) UseFixture(*t.shell);
+      break;
     case Cmd::Walk:
-    case Cmd::Shields: break;
+      if (t.shell) Walk(c, *t.shell);
+      break;
+    case Cmd::Shields:
+      if (s) core::Log("%s", ShieldsLine(s->world.Space()).c_str());
+      break;
   }
 }
 
 }  // namespace
+
+std::string ShieldsLine(const net::SpaceInfo& sp) {
+  std::array<unsigned, 6> v{};
+  for (const net::SpaceContact& k : sp.contacts)
+    if (k.id == sp.ownShip)
+      for (std::size_t i = 0; i < v.size(); ++i) v[i] = Percent(k.shields[i]);
+  char line[96];
+  std::snprintf(line, sizeof line, "TESTSHIELDS on %u %u %u %u %u %u", v[0], v[1], v[2], v[3], v[4], v[5]);
+  return line;
+}
 
 void RunScript(std::string& script, double now, ScriptTargets& t) {
   while (!script.empty()) {
@@ -230,6 +340,7 @@ void RunScript(std::string& script, double now, ScriptTargets& t) {
 }
 
 void ScriptedInput(Shell& s) {
+  s.targets.shell = &s;
   if (!s.keys.empty()) RunScript(s.keys, Seconds(), s.targets);
 }
 

@@ -5,11 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Controls.h"
 #include "app/FrameEnd.h"
+#include "app/KeyMaps.h"
 #include "app/Options.h"
+#include "app/Ports.h"
 #include "app/Script.h"
 #include "app/ScriptRun.h"
 #include "app/SessionScreens.h"
@@ -148,6 +152,13 @@ struct Shell {
   std::uint32_t bdTex = 0, bdFbo = 0;         // the space backdrop
   int bdW = 0, bdH = 0;
   int lastLog = 0;  // the last logged backdrop state
+
+  // The mouse actions, held keys and view feed: their state, the in-world windows' open flags and what they reach
+  // (the program's own ports when empty).
+  Controls ctl;
+  OpenFlags open;
+  std::unique_ptr<Ports> ports;
+  std::unique_ptr<KeyPorts> keyPorts;  // what the key maps reach (the program's own when empty)
 
   // Values of the current pass.
   net::SessionSnapshot snap;

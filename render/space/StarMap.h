@@ -21,6 +21,10 @@ class StarMap {
 
   bool Init(const std::string& dataDir);
   int Find(const std::string& query) const;
+  // Selects the system nearest to pixel (x, y) of a w x h view within 14 pixels; true when one was picked.
+  bool Click(float x, float y, int w, int h);
+  // Turns (dx, dy) and zooms (wheel steps) the map's camera.
+  void Input(float dx, float dy, float wheel);
   // Draws the galaxy map and appends its labels.
   void Draw(int w, int h, double t, bool ownKnown, double x, double y, double z, std::uint32_t system,
             std::vector<ScreenLabel>& labels);

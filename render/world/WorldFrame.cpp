@@ -22,17 +22,12 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Mul(const Vec3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec3 Norm(const Vec3& v) {
-  const float l = std::sqrt(Dot(v, v));
-  return l > 0 ? Mul(v, 1 / l) : v;
-}
+using wmath::Add;
+using wmath::Cross;
+using wmath::Dot;
+using wmath::Mul;
+using wmath::Norm;
+using wmath::Sub;
 
 float SmoothStep(float a, float b, float x) {
   const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
@@ -128,7 +123,7 @@ void WorldView::Draw(int w, int h, double t, std::vector<ScreenLabel>* labels) {
 
   // Rebuilds.
   if (deckMode) {
-    if (level != builtLevel) BuildDeck(level);
+    if (deckLevel != builtLevel) BuildDeck(deckLevel);
     BuildDoors(t);
   } else if (!heights.empty()) {
     if (heightsDirty) UploadHeights();
@@ -188,10 +183,9 @@ void WorldView::Draw(int w, int h, double t, std::vector<ScreenLabel>* labels) {
   // Shadow cascades.
   d.BlendEnable(false);
   d.CullBack(false);
-  if (fl.shadowsOn) {
-    DrawShadows(fl);
-    d.BindTarget(boundTarget);
-    d.Viewport(view[0], view[1], view[2], view[3]);
+  if (ShadowsWanted(fl)) {
+    EnsureShadowMaps();
+    if (gfx.shadows) DrawShadows(fl, F, boundTarget, view);
   }
 
   // Clear, sky and backdrop.
@@ -312,25 +306,5 @@ void WorldView::Draw(int w, int h, double t, std::vector<ScreenLabel>* labels) {
   DrawFootFx(VP, eye);
   d.BindGeometry(0);
 }
-
-// Steps that later parts fill in; the rebuilds record their centre.
-void WorldView::BuildProps(int cx, int cz) { propsCentre = {cx, cz}; }
-void WorldView::BuildGrass(int cx, int cz) { grassCentre = {cx, cz}; }
-void WorldView::DrawPlants(const Mat4&) {}
-void WorldView::DrawObjects(const Pass&) {}
-
-// Objects are kept but not followed yet: no walkers, no map switch.
-void WorldView::SetObjects(std::vector<net::DrawObject> list, float, float, float) { objects = std::move(list); }
-
-// No picking or walk clipping yet: no floor point is found and no walk is clipped to a point.
-bool WorldView::Pick(float, float, int, int, int*, int*, int*) const { return false; }
-bool WorldView::ClipWalk(float, float, float, float, float*, float*) const { return false; }
-float WorldView::GroundScene(float, float) const { return 0; }
-void WorldView::DrawModel(const Model*, const Mat4&, bool, int) {}
-void WorldView::DrawMapModels(const Pass&) {}
-void WorldView::DrawBuilding(int, int, int, int) {}
-int WorldView::PickTex(const std::string&, const Box&) { return -1; }
-void WorldView::DrawShadows(const FrameLight&) {}
-void WorldView::DrawFootFx(const Mat4&, const Vec3&) {}
 
 }  // namespace render

@@ -188,7 +188,7 @@ void WorldView::LampsAndOccluders(FrameLight& fl) {
     }
     if (lsOff == 0) {
       std::vector<DeckFixture> consoles;
-      for (const DeckFixture& d : fixtures)
+      for (const DeckFixture& d : deckFixtures)
         if ((d.type >= 483 && d.type <= 489) || d.type == 458 || d.type == 459) consoles.push_back(d);
       for (std::size_t i : Nearest(consoles, fx, fz, 24, [](const DeckFixture&d, float*x, float*z) {
              *x = d.x;

@@ -206,6 +206,8 @@ bool WorldView::LoadMap(const std::string& path) {
   farCentre = Centre();
   propsCentre = Centre();
   grassCentre = Centre();
+  sampleCache.clear();
+  sampleHave.clear();
   heightsDirty = true;
 
   // Ground set: the last line naming this map decides; the set already held loads nothing.
@@ -330,7 +332,7 @@ float WorldView::MeshHeight(float x, float z) {
 }
 
 float WorldView::DeckFloorY(float x, float z) {
-  if (!padOn || !deckMode || padLevel != level || RealDeck()) return 0;
+  if (!padOn || !deckMode || padLevel != deckLevel || RealDeck()) return 0;
   const float dx = std::fabs(x - padX), dz = std::fabs(z - padZ);
   const float r = std::max({(dx + dz) * 0.70710677f, dx, dz});
   return 0.18f * Smooth(1.6f, 1.48f, r) + 0.18f * Smooth(2.3f, 2.18f, r);

@@ -1,10 +1,24 @@
 #pragma once
-// Matrix helpers of the world view (column-major Mat4).
+// Vector and matrix helpers of the world view (column-major Mat4).
 #include <cmath>
 
 #include "core/Math.h"
 
 namespace render::wmath {
+
+inline Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 Mul(const Vec3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// Unit length; a zero (or not finite) vector stays as it is.
+inline Vec3 Norm(const Vec3& v) {
+  const float l2 = Dot(v, v);
+  if (!(l2 > 0)) return v;
+  return Mul(v, 1 / std::sqrt(l2));
+}
 
 inline Mat4 Translate(float x, float y, float z) { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}}; }
 inline Mat4 Scale(float x, float y, float z) { return {{x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}}; }

@@ -52,6 +52,7 @@ void WorldView::ScenePass(const Pass& p) {
   if (!rhi::g || !p.light) return;
   rhi::Device& d = *rhi::g;
   const FrameLight& fl = *p.light;
+  modelPass = &p;
   const bool shadow = p.shadow;
   const Mat4& vp = p.vp;
   const int shadowMVP = U(progShadow, "uMVP");
@@ -84,9 +85,9 @@ void WorldView::ScenePass(const Pass& p) {
     const Model* m = ModelById(static_cast<u32>(real->model));
     DrawModel(m, Translate(real->x, y, real->z) * Scale(0.5f, 0.5f, 0.5f), true, 0);
     DrawMapModels(p);
-    if (!shadow && firstPerson && ceilIdx && progDeck) {
+    if (!shadow && firstPerson && ceilIndexCount && progDeck) {
       ApplyLight(progDeck, fl);
-      d.SetFloat(U(progDeck, "uWallB"), 0);
+      d.SetInt(U(progDeck, "uWallB"), 0);
       float yOff = 0;
       if (m) {
         const float top = m->max[1] * 0.5f + raise;
@@ -97,30 +98,30 @@ void WorldView::ScenePass(const Pass& p) {
       const float cut[4] = {0, 0, 0, 0};
       d.SetVec4(U(progDeck, "uCut"), cut, 1);
       d.BindGeometry(ceilGeo);
-      d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(ceilIdx), 0);
+      d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(ceilIndexCount), 0);
     }
   } else if (deckMode) {
     if (shadow) {
       d.UseProgram(progShadow);
       d.SetMat4(shadowMVP, vp.m, 1);
-      if (deckIdx) {
+      if (deckIndexCount) {
         d.BindGeometry(deckGeo);
-        d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(deckIdx), 0);
+        d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(deckIndexCount), 0);
       }
-    } else if (progDeck && deckIdx) {
+    } else if (progDeck && deckIndexCount) {
       const bool fp = firstPerson;
       ApplyLight(progDeck, fl);
-      d.BindTexture(7, occTex);
+      d.BindTexture(7, deckMaskTex);
       d.SetInt(U(progDeck, "uWallTex"), 7);
-      d.SetFloat(U(progDeck, "uWallB"), occTex ? static_cast<float>(deckSize) : 0.0f);
+      d.SetInt(U(progDeck, "uWallB"), deckMaskTex ? deckSide : 0);
       d.SetMat4(U(progDeck, "uMVP"), vp.m, 1);
       const float cut[4] = {focus.x, focus.y, focus.z, gfx.deckCutaway && !fp ? 1.0f : 0.0f};
       d.SetVec4(U(progDeck, "uCut"), cut, 1);
       d.BindGeometry(deckGeo);
-      d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(deckIdx), 0);
-      if (fp && ceilIdx) {
+      d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(deckIndexCount), 0);
+      if (fp && ceilIndexCount) {
         d.BindGeometry(ceilGeo);
-        d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(ceilIdx), 0);
+        d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(ceilIndexCount), 0);
       }
       if (doorIdx) {
         d.BindGeometry(doorGeo);

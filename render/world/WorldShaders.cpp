@@ -540,14 +540,7 @@ const char* const kEmptyFS = R"(#version 330 core
 void main() {}
 )";
 
-const char* const kDeckBody = R"(
-in vec3 vPos;
-centroid in vec3 vNrm;
-centroid in vec3 vCol;
-centroid in vec2 vUV;
-out vec4 oColor;
-void main() { oColor = vec4(pow(clamp(vCol, 0.0, 1.0), vec3(2.2)), 1.0); }
-)";
+// kDeckBody: render/world/WorldDeckShader.cpp.
 
 const char* const kBackdropFS = R"(#version 330 core
 in vec2 vUv;

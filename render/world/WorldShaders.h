@@ -22,7 +22,7 @@ extern const char* const kWaterBody;
 extern const char* const kPlantBody;
 extern const char* const kLeafDepthFS;
 extern const char* const kEmptyFS;
-extern const char* const kDeckBody;  // vertex colour until the deck surface program replaces it
+extern const char* const kDeckBody;  // deck surfaces by material code and parameter
 extern const char* const kBackdropFS;
 
 }  // namespace render

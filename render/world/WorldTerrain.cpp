@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "render/world/WorldView.h"
+
+#include "gen/Planet.h"
 #include "rhi/Device.h"
 
 namespace render {
@@ -75,7 +77,7 @@ float TileShade(int x, int z) {
   return (k & 255) / 255.0f - 0.5f;
 }
 
-Vec3 WorldView::TileColour(int x, int z, bool shaded, bool) {
+Vec3 WorldView::TileColour(int x, int z, bool shaded, bool farMesh) {
   x = std::clamp(x, 0, mapW - 1);
   z = std::clamp(z, 0, mapH - 1);
   const std::size_t i = static_cast<std::size_t>(z) * mapW + x;
@@ -88,7 +90,19 @@ Vec3 WorldView::TileColour(int x, int z, bool shaded, bool) {
   }
   if (mapColours.size() >= (i + 1) * 3)
     c = {mapColours[i * 3] / 255.0f, mapColours[i * 3 + 1] / 255.0f, mapColours[i * 3 + 2] / 255.0f};
-  // The planet generator's ground colours join here once a planet is loaded.
+  // The planet's biome colour, keeping the map's own land and water where they are.
+  const std::uint32_t type = code & 0x7fffu;
+  if (planet && (farMesh || freshPlanet || !(type == 7 || type == 12 || (type >= 24 && type <= 47)))) {
+    gen::Sample s = SampleTile(x, z);
+    const float sea = planet->params.seaLevel;
+    if (h >= 250)
+      s.height = std::max(sea + 0.03f, s.height);
+    else
+      s.height = std::min(sea - 0.02f - 0.1f * (250 - h) / 250.0f, s.height);
+    float rgb[3];
+    planet->Color(s, farMesh || !shaded ? 0.0f : 2 * TileShade(x, z), rgb);
+    c = {rgb[0], rgb[1], rgb[2]};
+  }
   if (terrainSea && g_seaH > h) {
     const float d = std::clamp((g_seaH - h) / 190.0f, 0.0f, 1.0f);
     c = {0.60f - 0.32f * d, 0.55f - 0.26f * d, 0.40f - 0.16f * d};

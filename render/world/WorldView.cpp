@@ -39,8 +39,6 @@ Loadout WorldView::DefaultGear() {
   return g;
 }
 
-void WorldView::LoadPlanetGen(const std::string&) {}
-
 void WorldView::Input(float dx, float dy, float wheel) {
   const bool fp = firstPerson && (deckMode || !heights.empty());
   const float s = fp ? fpSpeed : camSpeed;

@@ -13,15 +13,18 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "nav/Grid.h"
 #include "net/WorldTypes.h"
 #include "render/base/Model.h"
 #include "render/people/HumanoidGL.h"
 #include "render/people/Loadout.h"
+#include "render/people/Weapon.h"
 #include "render/world/Nature.h"
 
 namespace gen {
 struct Planet;
-}
+struct Sample;
+}  // namespace gen
 
 namespace render {
 
@@ -162,15 +165,37 @@ struct WorldView {
     float height = 0;
     float doorX = 0, doorZ = 0;
   };
-  struct BldShape {};
-  struct Face {};
+  // The exterior of a building type, boxes in the building's own frame.
+  struct BldShape {
+    std::vector<Box> walls, roofs, windows;
+    int size = 0;      // side of the deck plan, tiles (0: no plan)
+    float height = 0;  // tiles
+  };
+  // Facing and walk cycle of one object.
+  struct Face {
+    float refX = 0, refZ = 0;  // hundredths: where movement was last measured from
+    float yaw = 0;             // radians from +z toward +x
+    bool valid = false;
+    float amount = 0;  // walk strength 0..1
+    float phase = 0;   // walk cycle, radians
+  };
   struct Beam {
     float x = 0, z = 0;
     double start = 0;
     bool arriving = false;
   };
-  struct ShotFx {};
-  struct ActFx {};
+  // One shot between two objects (shadows, foot effects block).
+  struct ShotFx {
+    Vec3 from, to;
+    double start = 0;  // steady clock, seconds
+    int kind = 0;      // 0 nothing drawn, 1 bolt, other: impact only
+    Vec3 colour;
+    u8 miss = 0, fast = 0, own = 0;
+  };
+  struct ActFx {
+    int kind = 0;
+    double start = 0;  // steady clock, seconds
+  };
   struct SkBody {};
   struct Worn {};
   // A run of plant instances of one vegetation mesh.
@@ -203,6 +228,19 @@ struct WorldView {
   };
   struct DeckLight {
     float x = 0, z = 0;
+  };
+  // A door of the built deck; open and isOpen are the door animation's.
+  struct DeckDoor {
+    float x = 0, z = 0;  // tile centre
+    u8 alongZ = 0;       // 1: people pass along z (the leaves lie along x)
+    int tileType = 0;
+    float open = 0;
+    u8 isOpen = 0;
+  };
+  // One line of the deck minimap, tiles; kind 0 wall edge, 1 doorway.
+  struct HoloSeg {
+    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    int kind = 0;
   };
   // Post-processing inputs of the last frame, copied by the shell into the chain.
   struct PostInputs {
@@ -272,11 +310,31 @@ struct WorldView {
   void BuildGrass(int cx, int cz);
   void DrawPlants(const Mat4& vp);
   void DrawObjects(const Pass& p);
-  void DrawModel(const Model* m, const Mat4& model, bool deck, int mode);
+  // Draws a model with matrix model in the pass of modelPass; open 0..1 slides its door parts.
+  void DrawModel(const Model* m, const Mat4& model, bool deck, float open);
+  const Pass* modelPass = nullptr;  // the scene pass being drawn
   void DrawMapModels(const Pass& p);
   void DrawBuilding(int type, int x, int z, int rot);
   int PickTex(const std::string& name, const Box& box);
-  void DrawShadows(const FrameLight& fl);
+  // --- Shadow cascades and foot combat effects (shadows block)
+  // Whether the key light's cascades are drawn this frame.
+  bool ShadowsWanted(const FrameLight& fl) const;
+  // Both shadow maps at the clamped size setting; an incomplete target switches shadows off.
+  void EnsureShadowMaps();
+  // Draws both cascades (forward: the camera's forward), sets fl.lightVP and fl.shadowsOn, then
+  // binds target and viewport view again.
+  void DrawShadows(FrameLight& fl, const Vec3& forward, u32 target, const int* view);
+  bool shadowIncomplete = false;  // the maps' targets were found incomplete: rebuilt before use
+  // Records one shot; extra: null or the record's x offset, an unread word, z offset.
+  void Shot(u32 shooter, u32 target, int kind, u32 weapon, const int* extra);
+  // The object plays action from steady time t (t <= 0: now).
+  void PlayAction(u32 id, int action, double t);
+  // The action playing at steady time t, or 0.
+  int ActionOf(u32 id, double t) const;
+  u32 footProg = 0, footGeo = 0, footVbo = 0;
+  std::uint64_t footVboBytes = 0;
+  double footFailT = -1e9;       // steady time of the last failed "foot combat" build
+  std::vector<float> footVerts;  // the frame's effect vertices, 10 floats each
   void DrawFootFx(const Mat4& vp, const Vec3& eye);
 
   // --- Camera
@@ -303,6 +361,67 @@ struct WorldView {
   // Floor height (tiles) as drawn at a point in tiles.
   float GroundScene(float x, float z) const;
 
+  // --- World objects: map following, walkers, facing, beams, doors and the people drawing (objects block)
+  // Loads the map of server number id (folded) when a file for it exists.
+  void EnsureMap(u32 id);
+  // The map number the server's number id is shown as (0: none).
+  static u32 FoldMap(u32 id);
+  // One other walker being animated along its route.
+  struct PWalk {
+    float x = 0, z = 0;  // hundredths, as shown
+    int level = 0;
+    u32 order = 0;
+    u32 map = 0;
+    std::vector<nav::Spot> route;
+    std::uint64_t next = 0;
+    std::uint64_t seen = 0;  // pwFrame when last seen; 0 never
+  };
+  std::unordered_map<u32, PWalk> pw;
+  std::uint64_t pwFrame = 0;
+  std::int64_t pwLog = 0;  // ms of the last summary line
+  bool pwLogSet = false;
+  u32 pwN[4] = {};  // walk orders, routed, placed (no way), put back (drift)
+  float smX = 0, smZ = 0;
+  bool smInit = false;
+  int smMap = -1, smLvl = -1;
+  // Milliseconds of the steady clock at the previous smoothing step and call; 0 none yet.
+  std::int64_t smT = 0, lastTick = 0;
+  int deckSaid = -1;  // deck level last announced
+  // People of the previous frame (tiles), and the sorted ids of this frame for forgetting the rest.
+  std::unordered_map<u32, Flat> present;
+  std::vector<u32> frameIds;
+  void FrameIds(bool withOwn);
+  template <typename M>
+  void EraseAbsent(M& m) const;
+  std::unordered_map<u32, double> beamTimes;
+  std::map<std::uint64_t, float> doorOpen;  // (level << 40) | (z << 20) | x of door-capable map models
+  // Creature posture words logged: word and steady time of the line.
+  struct PostureSaid {
+    std::int32_t word = 0;
+    double time = -1e9;
+  };
+  std::map<u32, PostureSaid> postureSaid;
+  bool attachmentsLoaded = false;
+  // One person through the character renderer at ground height h with the facing and walk state given.
+  void DrawPerson3D(const Pass& p, const net::DrawObject& o, float h, float yaw, float amount, float phase, double now);
+  // Worn gear per (loadout key, race x 2 + sex), built for the first person of a key; never emptied.
+  std::map<std::pair<std::uint64_t, int>, std::vector<GearPart>> gearCache;
+  std::vector<GearPart> heldParts;  // held items of the person being drawn
+  // OVNOFX as a number; -1 not read yet.
+  int noFx = -1;
+  std::map<int, u32> deckSignTex;
+  bool deckTexGot = false;
+  u32 deckTex[3] = {};  // grey_steel, htflr1, white_steel
+  // Item icons: cell per item number, the picture and the quad.
+  std::map<u32, int> iconCell;
+  bool iconTried = false;
+  u32 iconTex = 0;
+  u32 iconGeo = 0, iconVbo = 0, iconIbo = 0, iconCount = 0;
+  std::vector<float> iconVerts;
+  std::vector<u32> iconIdx;
+  // The steady clock in seconds (steadyClock when set).
+  double Steady() const;
+
   // --- Ground map and heights
   void ApplyPads();
   float HeightAt(float x, float z) const;  // stored height of the tile at (x, z), hundredths
@@ -327,12 +446,42 @@ struct WorldView {
   void ApplyLight(u32 program, const FrameLight& fl);
 
   // --- Deck part
+  // Loads a "DCK1" deck plan and enters deck mode; false (nothing changed) for a missing or bad file.
   bool LoadDeck(const std::string& path, u32 map);
+  // The same from the file's bytes.
+  bool LoadDeckBytes(const std::uint8_t* data, std::size_t size, u32 map);
+  // 0 outside or not walkable, 1 walkable, 2 walkable with the door flag.
+  int DeckCell(int level, int x, int z) const;
+  // The tile type (word & 0x7fff), 0 outside.
+  int DeckType(int level, int x, int z) const;
+  // Display name of a fixture type, "Equipment" outside 456..501.
+  static const char* FixtureName(int type);
   const MapModels::L* RealDeck();
   void BuildDeck(int level);
   void BuildDoors(double t);
   void RefreshShipState();
   void BeamAt(float x, float z);
+
+  // --- Planet ground, landmarks, building exteriors and props (planet block)
+  // The planet sample of tile (x, z) (clamped), computed on first request and cached.
+  gen::Sample SampleTile(int x, int z);
+  std::vector<float> sampleCache;  // height, moisture, temperature per tile
+  std::vector<u8> sampleHave;      // 1 where sampleCache holds the tile
+  // Replaces landmarks with the five of a fresh planet and flattens the ground under them.
+  void BuildLandmarks();
+  // Appends one landmark turned by degrees; boxes in the building's own frame.
+  void AddLandmark(const char* name, int kind, float x, float z, float degrees, float radius,
+                   const std::vector<Box>& boxes);
+  // The kind of the nearest landmark in reach of (x, z) in hundredths (0 none), and its name.
+  int NearLandmark(float x, float z, std::string* name) const;
+  // The exterior of building type type, read from its deck plan on the first request.
+  BldShape& Shape(int type);
+  // True when a prop with a radius has a inside its grown circle and b outside it.
+  bool PropHit(float ax, float az, float bx, float bz, float r) const;
+  std::vector<float> plantVerts;  // sprite quads, kept between frames
+  std::vector<u32> plantIdx;
+  std::vector<float> grassData[3];  // grass instances per variant, kept between rebuilds
+  std::vector<float> grassAll;
 
   // Control settings (the shell copies them from its client settings).
   float camSpeed = 1.0f;
@@ -462,19 +611,25 @@ struct WorldView {
 
   PostInputs postInputs;
 
-  // Deck state.
+  // Deck state: the plan's header and cells, the built level and what its build made.
   bool deckMode = false;
-  int deckCount = 0, deckSize = 0, deckAtlasW = 0, deckAtlasH = 0;
+  int deckCount = 0, deckSide = 0, atlasWidth = 0, atlasHeight = 0;
   int builtLevel = -1;
-  int level = 0;
+  int deckLevel = 0;
   u32 progDeck = 0;
-  u32 deckGeo = 0, deckIdx = 0;  // deck mesh and its index count
-  u32 ceilGeo = 0, ceilIdx = 0;  // ceiling mesh
-  u32 doorGeo = 0, doorIdx = 0;  // door mesh
-  u32 occTex = 0;                // occupancy texture of the built level
+  u32 deckGeo = 0, deckVbo = 0, deckIbo = 0, deckIndexCount = 0;  // deck mesh
+  u32 ceilGeo = 0, ceilVbo = 0, ceilIbo = 0, ceilIndexCount = 0;  // ceiling mesh
+  u32 doorGeo = 0, doorIdx = 0;                                   // door mesh
+  // R8 floor mask of the built level (N x N) and the N it was made for.
+  u32 deckMaskTex = 0;
+  int deckMaskSide = 0;
   std::vector<u32> deckCells;
   std::vector<DeckLight> deckLights;
-  std::vector<DeckFixture> fixtures;
+  std::vector<DeckFixture> deckFixtures;
+  std::vector<DeckDoor> deckDoors;
+  std::vector<HoloSeg> holoSegs;
+  float holoBounds[4] = {1e9f, 1e9f, -1e9f, -1e9f};  // min x, min z, max x, max z
+  bool bridgeCurveOn = false;
   bool padOn = false;
   float padX = 0, padZ = 0;
   int padLevel = 0;
@@ -493,7 +648,7 @@ struct WorldView {
   std::map<u32, ActFx> actions;
   std::vector<Beam> beams;
   int beamMap = -1, beamLevel = -1;
-  int beamQuiet = 0;
+  double beamQuiet = 0;
   int beamSoundCount = 0;
   float ownTile[2] = {};
 

@@ -43,7 +43,8 @@ class EndToEndWorld : public testing::Test {
     if (!HasFailure()) test::RemoveFolders();
   }
 
-  // Runs the shell in the world at the fixture map's middle and returns its screenshot.
+  // Runs the shell in the world on the fixture map near its shore (the camera follows the avatar there) and
+  // returns its screenshot.
   static Image Shot(const std::string& name, const char* hour, bool regular, float pitch, std::string* log) {
     const std::string dir = test::ProgramFolder(name);
     test::WriteBytes(dir + "data/maps/map100.hmap", ShoreMap());
@@ -52,7 +53,7 @@ class EndToEndWorld : public testing::Test {
     char cam[64];
     std::snprintf(cam, sizeof cam, "3.93:%.2f:40", pitch);
     const int rc = test::RunProgram(dir,
-                                    {"--noupdate", "--size", "640x400", "--scene", "100:0:6400:6400", "--cam", cam,
+                                    {"--noupdate", "--size", "640x400", "--scene", "100:0:2000:6400", "--cam", cam,
                                      "--screenshot", "w.png", "--frames", "20"},
                                     kTimeout);
     EXPECT_EQ(rc, 0);

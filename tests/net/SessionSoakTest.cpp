@@ -151,7 +151,16 @@ TEST_F(SessionSoak, StreamWhileWalkingAndChatting) {
   server.Keep(
       [](FakeServer::Where, const net::Frame& f) { return (f.id != 4 || f.u32(4) == test::kMarker) && f.id != 200; });
   Enter({1000, 0, 1000, 7, 77}, 1);
-  const std::size_t before = Info().frames;
+  // The entry's last records may still be on their way: count from when no frame has come for 300 ms.
+  std::size_t settled = Info().frames;
+  for (auto quiet = Steady::now(); Steady::now() - quiet < 300ms;) {
+    std::this_thread::sleep_for(20ms);
+    if (Info().frames != settled) {
+      settled = Info().frames;
+      quiet = Steady::now();
+    }
+  }
+  const std::size_t before = settled;
   const long rssBefore = ResidentKb();
 
   Stream stream;

@@ -30,6 +30,8 @@ class RegularWindows {
 class ClassicHud {
  public:
   void Init(const std::string& dataDir);
+  // Opens the chat line on a channel when closed and appends the character; the chat line is not built yet.
+  void Type(char, int) {}
   std::string dataDir;
 };
 

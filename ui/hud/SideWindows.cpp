@@ -8,4 +8,6 @@ bool SideWindows::Running() const { return false; }
 
 void SideWindows::Stop() {}
 
+bool SideWindows::Event(const SDL_Event&) { return false; }
+
 }  // namespace ui

@@ -5,6 +5,8 @@
 // Command reports that nothing received the text.
 #include <string>
 
+union SDL_Event;
+
 namespace ui {
 
 class SideWindows {
@@ -12,6 +14,8 @@ class SideWindows {
   bool Command(const std::string& text);
   bool Running() const;
   void Stop();
+  // Offers a window event to the program; true when it took it.
+  bool Event(const SDL_Event& e);
 };
 
 }  // namespace ui

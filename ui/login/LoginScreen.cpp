@@ -10,6 +10,7 @@
 #include "imgui.h"
 #include "rhi/Device.h"
 #include "ui/login/Backdrop.h"
+#include "ui/login/Classic.h"
 #include "ui/login/Painters.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -22,8 +23,6 @@
 #pragma GCC diagnostic pop
 
 namespace ui {
-
-namespace {
 
 // Decodes a picture to RGBA8 and uploads it: not sRGB, linear, no mipmaps, clamped, rows aligned to 1.
 bool LoadPicture(const std::string& path, std::uint32_t& tex, int& w, int& h) {
@@ -49,6 +48,8 @@ bool LoadPicture(const std::string& path, std::uint32_t& tex, int& w, int& h) {
   h = ph;
   return true;
 }
+
+namespace {
 
 void Heading(const char* text) {
   if (gHead) PushFontAt(gHead);
@@ -85,16 +86,10 @@ bool LoginScreen::Init(const std::string& root) {
   return LoadPicture(root + "textures/login_galaxy.jpg", bgTex, bgW, bgH);
 }
 
-void LoginScreen::BeginStory(const std::string&) {}
-
-bool LoginScreen::Story(double* since, double* skip) const {
-  if (since) *since = 0;
-  if (skip) *skip = -1;
-  return false;
-}
-
 LoginAction LoginScreen::Draw(const LoginView& view, char* server, int serverSize, char* account, int accountSize,
                               char* password, int passwordSize, bool* remember, float s, double t) {
+  if (classic)
+    return DrawClassic(view, server, serverSize, account, accountSize, password, passwordSize, remember, s, t);
   LoginAction a;
   const ImGuiIO& io = ImGui::GetIO();
   const float W = io.DisplaySize.x, H = io.DisplaySize.y;

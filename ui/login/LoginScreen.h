@@ -56,12 +56,16 @@ class LoginScreen {
                      int align, float spacing);
   // The wizard's full-screen background.
   static void KitBack(ImDrawList* dl, float W, float H);
-  // Starts the story crawl when its text exists under dataDir.
-  void BeginStory(const std::string& dataDir);
-  // True while the crawl runs, with its age and skip time (negative: not skipped).
-  bool Story(double* since, double* skip) const;
+  // Reads the story crawl's text below dataDir; the crawl's clock starts at the first classic frame.
+  static void BeginStory(const std::string& dataDir);
+  // True once the crawl has started (for the rest of the run), with its age and skip time (negative: not skipped).
+  static bool Story(double* since, double* skip);
   LoginAction Draw(const LoginView& view, char* server, int serverSize, char* account, int accountSize, char* password,
                    int passwordSize, bool* remember, float scale, double t);
+  // The classic layout's frame (Draw hands every frame to it when `classic` is set) and its character select.
+  LoginAction DrawClassic(const LoginView& view, char* server, int serverSize, char* account, int accountSize,
+                          char* password, int passwordSize, bool* remember, float scale, double t);
+  LoginAction DrawSelect(const LoginView& view, double time);
 
   bool classic = false;
   std::string dir;  // the data folder's "login/"

@@ -99,7 +99,7 @@ TEST(WorldHeights, TransporterPadStep) {
   v.padX = 10;
   v.padZ = 10;
   v.padLevel = 2;
-  v.level = 2;
+  v.deckLevel = 2;
   struct Case {
     float x, z, want;
   };
@@ -115,10 +115,10 @@ TEST(WorldHeights, TransporterPadStep) {
   EXPECT_EQ(v.HeightAt(1, 1), 0);
   EXPECT_EQ(v.CornerH(1, 1), 0);
 
-  v.level = 1;  // the pad stands on another level
+  v.deckLevel = 1;  // the pad stands on another level
   EXPECT_EQ(v.DeckFloorY(10, 10), 0);
   EXPECT_EQ(v.MeshHeight(10, 10), 0);
-  v.level = 2;
+  v.deckLevel = 2;
   v.padOn = false;
   EXPECT_EQ(v.DeckFloorY(10, 10), 0);
   v.padOn = true;

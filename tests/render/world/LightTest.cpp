@@ -265,11 +265,11 @@ TEST(WorldLight, DeckLampsAndConsoleOccluders) {
     f.type = i == 3 ? 486 : (i % 2 ? 459 : 483 + i % 3);
     f.x = static_cast<float>(30 - i);  // the later ones are nearer
     f.z = 0;
-    v.fixtures.push_back(f);
+    v.deckFixtures.push_back(f);
   }
   WorldView::DeckFixture lift;
   lift.type = 493;
-  v.fixtures.push_back(lift);  // at the focus, but no console
+  v.deckFixtures.push_back(lift);  // at the focus, but no console
   for (int i = 0; i < 10; ++i) v.deckLights.push_back({static_cast<float>(i % 5), static_cast<float>(i / 5)});
 
   FrameLight fl;
@@ -282,7 +282,7 @@ TEST(WorldLight, DeckLampsAndConsoleOccluders) {
     EXPECT_FLOAT_EQ(fl.occluders[k][3], 1.5f) << k;
   }
   // The chair is too far to be among the 24; move it near.
-  v.fixtures[3].x = 0.5f;
+  v.deckFixtures[3].x = 0.5f;
   v.LampsAndOccluders(fl);
   EXPECT_FLOAT_EQ(fl.occluders[0][0], 0.5f);
   EXPECT_FLOAT_EQ(fl.occluders[0][2], 0.38f);
@@ -314,7 +314,7 @@ TEST(WorldLight, LampShadowMarkerIsLookedUpOnce) {
   v.deckMode = true;
   WorldView::DeckFixture f;
   f.type = 484;
-  v.fixtures.push_back(f);
+  v.deckFixtures.push_back(f);
   FrameLight fl;
   v.LampsAndOccluders(fl);
   EXPECT_EQ(v.lsOff, 1);
@@ -325,7 +325,7 @@ TEST(WorldLight, LampShadowMarkerIsLookedUpOnce) {
 
   View w;  // a run without the marker
   w.deckMode = true;
-  w.fixtures.push_back(f);
+  w.deckFixtures.push_back(f);
   w.LampsAndOccluders(fl);
   EXPECT_EQ(w.lsOff, 0);
   EXPECT_EQ(fl.occluderCount, 1);

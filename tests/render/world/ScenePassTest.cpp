@@ -71,13 +71,13 @@ TEST_F(ScenePass, FloorCases) {
   // Generated deck: the deck mesh with the occupancy texture and the cut-away point.
   v.deckMode = true;
   v.deckGeo = 801;
-  v.deckIdx = 12;
+  v.deckIndexCount = 12;
   v.ceilGeo = 802;
-  v.ceilIdx = 6;
+  v.ceilIndexCount = 6;
   v.doorGeo = 803;
   v.doorIdx = 6;
-  v.occTex = 20999;
-  v.deckSize = 32;
+  v.deckMaskTex = 20999;
+  v.deckSide = 32;
   v.focus = {3, 0, 4};
   Run(false);
   EXPECT_EQ(DrawsOf(801), 1);

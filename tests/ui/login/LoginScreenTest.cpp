@@ -468,7 +468,7 @@ TEST(LoginScreen, InitPicksThePictures) {
     EXPECT_EQ(s.loadingTex, 0u) << "no loading.png";
     EXPECT_EQ(dev.Count("CreateTexture") - before, 2);
 
-    // Until the classic layout exists the modern one is drawn, over the classic picture.
+    // With no story loaded the classic box is drawn at once, over the classic picture.
     ImGuiHarness h;
     ui::LoginScreen::AddFonts(h.Io(), root, 1);
     ui::LoginView view;

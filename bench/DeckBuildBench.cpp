@@ -1,0 +1,132 @@
+// The deck mesher on a device that does nothing: a 128-tile deck of repeated rooms and corridors
+// against the same pattern on 64 tiles (the build walks the level a fixed number of times, so the
+// goal is at most 4.5x), and the 64-tile build in ms against a 16.7 ms frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "render/world/WorldView.h"
+#include "rhi/Device.h"
+
+namespace {
+
+using rhi::BlendFactor, rhi::DepthFunc, rhi::Topology, rhi::Usage;
+
+struct NullDevice : rhi::Device {
+  rhi::Caps caps;
+  std::uint32_t next = 1;
+  const char* Vendor() override { return ""; }
+  const char* Renderer() override { return ""; }
+  const char* Version() override { return ""; }
+  const rhi::Caps& GetCaps() override { return caps; }
+  std::uint32_t CreateBuffer(std::uint64_t, const void*, Usage) override { return next++; }
+  void BufferData(std::uint32_t, std::uint64_t, const void*, Usage) override {}
+  void BufferSubData(std::uint32_t, std::uint64_t, std::uint64_t, const void*) override {}
+  void DestroyBuffer(std::uint32_t) override {}
+  std::uint32_t CreateGeometry(const rhi::Attrib*, int, const rhi::Slot*, int) override { return next++; }
+  void GeometryBuffer(std::uint32_t, int, std::uint32_t, std::uint32_t) override {}
+  void GeometryIndex(std::uint32_t, std::uint32_t) override {}
+  void DestroyGeometry(std::uint32_t) override {}
+  std::uint32_t CreateTexture(const rhi::TexDesc&) override { return next++; }
+  void UpdateTexture(std::uint32_t, int, int, int, const void*, int) override {}
+  void GenerateMips(std::uint32_t) override {}
+  void DestroyTexture(std::uint32_t) override {}
+  std::uint32_t NativeTexture(std::uint32_t t) override { return t; }
+  std::uint32_t CreateTarget(const rhi::TargetDesc&) override { return next++; }
+  bool TargetComplete(std::uint32_t) override { return true; }
+  void DestroyTarget(std::uint32_t) override {}
+  void BindTarget(std::uint32_t) override {}
+  std::uint32_t CurrentTarget() override { return 0; }
+  void ResolveTarget(std::uint32_t, std::uint32_t, int, int, bool, bool) override {}
+  void ReadPixels(std::uint32_t, int, int, int, int, void*) override {}
+  std::uint32_t CreateProgram(const char*, const char*, const char*) override { return next++; }
+  void UseProgram(std::uint32_t) override {}
+  int GetUniform(std::uint32_t, const char*) override { return -1; }
+  void SetInt(int, int) override {}
+  void SetFloat(int, float) override {}
+  void SetVec2(int, float, float) override {}
+  void SetVec3(int, const float*, int) override {}
+  void SetVec4(int, const float*, int) override {}
+  void SetMat4(int, const float*, int) override {}
+  void BindTexture(int, std::uint32_t) override {}
+  void BindGeometry(std::uint32_t) override {}
+  void Viewport(int, int, int, int) override {}
+  void GetViewport(int* out4) override { out4[0] = out4[1] = out4[2] = out4[3] = 0; }
+  void DepthTest(bool) override {}
+  void DepthWrite(bool) override {}
+  void SetDepthFunc(DepthFunc) override {}
+  void BlendEnable(bool) override {}
+  void SetBlendFunc(BlendFactor, BlendFactor) override {}
+  void CullBack(bool) override {}
+  void PolygonOffset(bool, float, float) override {}
+  void AlphaToCoverage(bool) override {}
+  void ProgramPointSize(bool) override {}
+  void Clear(const float*, bool) override {}
+  void Draw(Topology, int, int) override {}
+  void DrawIndexed(Topology, int, std::uint64_t) override {}
+  void DrawIndexedInstanced(Topology, int, std::uint64_t, int) override {}
+  void Finish() override {}
+};
+
+// Blocks of 16 tiles: a 7 x 7 room and a 5 x 5 room of other types behind one-tile walls, a
+// one-wide corridor along x between them with a flagged door tile, and a two-wide corridor along z.
+std::string Plan(int n) {
+  std::vector<std::uint32_t> cells(static_cast<std::size_t>(n) * n, 384);
+  auto set = [&](int x, int z, std::uint32_t w) { cells[static_cast<std::size_t>(z) * n + x] = w; };
+  for (int bz = 0; bz < n; bz += 16)
+    for (int bx = 0; bx < n; bx += 16) {
+      for (int z = 1; z <= 7; ++z)
+        for (int x = 1; x <= 7; ++x) set(bx + x, bz + z, 460);
+      for (int z = 2; z <= 6; ++z)
+        for (int x = 10; x <= 14; ++x) set(bx + x, bz + z, 462 + 2 * ((bx + bz) / 16 % 3));
+      for (int x = 8; x <= 9; ++x) set(bx + x, bz + 4, 480);
+      set(bx + 8, bz + 4, 480 | 0x10000);
+      for (int z = 8; z <= 15; ++z)
+        for (int x = 3; x <= 4; ++x) set(bx + x, bz + z, 480);
+    }
+  std::string s = "DCK1";
+  for (int v : {1, n, n, n}) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+  }
+  for (std::uint32_t c : cells)
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(c >> (8 * i) & 0xFF));
+  return s;
+}
+
+double BuildMs(render::WorldView& v) {
+  const auto a = std::chrono::steady_clock::now();
+  v.BuildDeck(0);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+}
+
+void BM_Deck128Against64(benchmark::State& state) {
+  NullDevice dev;
+  rhi::Device* prev = rhi::g;
+  rhi::g = &dev;
+  render::WorldView small, large;
+  const std::string a = Plan(64), b = Plan(128);
+  small.LoadDeckBytes(reinterpret_cast<const std::uint8_t*>(a.data()), a.size(), 1);
+  large.LoadDeckBytes(reinterpret_cast<const std::uint8_t*>(b.data()), b.size(), 1);
+  BuildMs(small);
+  BuildMs(large);
+  // Each build's own cost is its best time over the iterations (the rest is other work on the machine).
+  double best64 = 1e9, best128 = 1e9;
+  for (auto _ : state) {
+    best64 = std::min(best64, BuildMs(small));
+    best128 = std::min(best128, BuildMs(large));
+  }
+  rhi::g = prev;
+  const double ratio = best128 / best64;
+  state.counters["ratio_to_64"] = ratio;
+  state.counters["ms_64"] = best64;
+  std::printf(
+      "BuildDeck 128 tiles / 64 tiles: %.2fx (goal at most 4.5x); 64 tiles: %.2f ms = %.2f of a 16.7 ms frame\n", ratio,
+      best64, best64 / 16.7);
+}
+BENCHMARK(BM_Deck128Against64)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace

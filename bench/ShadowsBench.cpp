@@ -1,0 +1,115 @@
+// The same noon ground scene on the GL device at 640 x 400 (run under Xvfb) with and without
+// the two shadow cascades; the figure is the ratio of the two, measured in the same run.
+#include <SDL3/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "render/world/WorldView.h"
+#include "rhi/Device.h"
+#include "rhi/GLLoader.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 400;
+
+struct Gl {
+  bool ok = false;
+  std::uint32_t target = 0;
+  Gl() {
+    if (!SDL_Init(SDL_INIT_VIDEO)) return;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* w = SDL_CreateWindow("bench", 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!w || !SDL_GL_CreateContext(w)) return;
+    gl::SetResolver(nullptr);
+    if (!rhi::InitGL()) return;
+    rhi::TexDesc td;
+    td.width = kW;
+    td.height = kH;
+    rhi::TargetDesc t;
+    t.colorTex = rhi::g->CreateTexture(td);
+    t.depthRb = 1;
+    t.width = kW;
+    t.height = kH;
+    target = rhi::g->CreateTarget(t);
+    ok = rhi::g->TargetComplete(target);
+  }
+};
+
+Gl& Context() {
+  static Gl g;
+  return g;
+}
+
+// A 256 x 256 map of hills with a grid of posts, the camera over its middle at noon.
+void Prepare(render::WorldView& v, bool shadows) {
+  v.hourSwitch = [] { return static_cast<const char*>(nullptr); };
+  v.gfx.classic = false;
+  v.gfx.hour = 12;
+  v.gfx.shadows = shadows;
+  v.followOwn = false;
+  v.Init();
+  const int n = 256;
+  v.mapW = v.mapH = n;
+  v.heights.resize(static_cast<std::size_t>(n) * n);
+  v.tiles.assign(static_cast<std::size_t>(n) * n, 120);
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x)
+      v.heights[static_cast<std::size_t>(z) * n + x] =
+          static_cast<std::uint16_t>(400 + 120 * std::sin(x * 0.15) * std::cos(z * 0.11));
+  render::g_seaH = 250;
+  v.focus = {128, 4, 128};
+  v.tilt = 0.5f;
+  v.distance = 20;
+  v.propsCentre = {128, 128};
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 12; ++j) {
+      render::WorldView::Prop p;
+      p.kind = 3;
+      p.x = 112.5f + 3 * i;
+      p.z = 112.5f + 3 * j;
+      p.y = v.MeshHeight(p.x, p.z);
+      v.props.push_back(p);
+    }
+}
+
+double Frame(render::WorldView& v, double t) {
+  const auto a = std::chrono::steady_clock::now();
+  rhi::g->BindTarget(Context().target);
+  rhi::g->Viewport(0, 0, kW, kH);
+  v.propsCentre = {128, 128};
+  v.Draw(kW, kH, t, nullptr);
+  rhi::g->Finish();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+void BM_ShadowsVsNone(benchmark::State& state) {
+  if (!Context().ok) {
+    state.SkipWithError("no GL context (run under Xvfb)");
+    return;
+  }
+  render::WorldView plain, shadowed;
+  Prepare(plain, false);
+  Prepare(shadowed, true);
+  for (int i = 0; i < 3; ++i) Frame(plain, 100 + i * 0.016), Frame(shadowed, 100 + i * 0.016);
+  // Alternate the two so a busy machine slows both alike.
+  double withS = 0, without = 0;
+  int n = 0;
+  for (auto _ : state) {
+    without += Frame(plain, 101 + n * 0.016);
+    withS += Frame(shadowed, 101 + n * 0.016);
+    ++n;
+  }
+  const double ratio = withS / without;
+  state.counters["ratio_to_no_shadows"] = ratio;
+  std::printf("frame with shadows / without: %.2fx (goal at most 2x)\n", ratio);
+}
+BENCHMARK(BM_ShadowsVsNone)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace

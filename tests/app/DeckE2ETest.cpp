@@ -1,0 +1,134 @@
+// A ship deck in the real program under the test display: the fake server enters a character on map 1011 (deck 0,
+// tile 4.5, 6.5) and the world view loads the deck plan from the program folder's "data/maps/" and builds deck 0.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/world/WorldView.h"
+#include "tests/support/DeckFixtures.h"
+#include "tests/support/FakeDevice.h"
+#include "tests/support/FakeServer.h"
+#include "tests/support/Forward.h"
+#include "tests/support/Program.h"
+#include "tests/support/WorldFixtures.h"
+
+namespace {
+
+using test::Image;
+using test::kStretch;
+
+class EndToEndDecks : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
+  }
+  void TearDown() override {
+    if (!HasFailure()) test::RemoveFolders();
+  }
+};
+
+// The summary line of deck 0 of the fixture, from a build of the same plan on the recording device.
+std::string Summary() {
+  test::FakeDevice dev;
+  test::Install in(&dev);
+  render::WorldView v;
+  const std::string b = test::DeckBytes(test::ShipPlan1011());
+  if (!v.LoadDeckBytes(reinterpret_cast<const std::uint8_t*>(b.data()), b.size(), 1011)) return "no plan";
+  v.BuildDeck(0);
+  return "Deck 0 of map 1011: " + std::to_string(test::kShip1011Floor) + " floor tiles, 0 fixtures, 1 doors, " +
+         std::to_string(v.deckLights.size()) + " lights";
+}
+
+int Count(const Image& img, const std::function<bool(const unsigned char*)>& keep) {
+  int n = 0;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) n += keep(img.At(x, y));
+  return n;
+}
+
+TEST_F(EndToEndDecks, CharacterOnAShipMapSeesDeckZero) {
+  const std::string summary = Summary();
+  test::FakeServer server;
+  server.chars = {test::Char("Ada", "Vance", 4242)};
+  server.spot = {450, 0, 650, 0, 1011, 0};
+  ASSERT_TRUE(server.Start());
+  test::Forward fwd;
+  const std::string ip = fwd.Start("127.0.34.", 1, server.Port(test::FakeServer::kContact));
+  ASSERT_FALSE(ip.empty());
+
+  const std::string dir = test::ProgramFolder("decks");
+  test::WriteFile(dir + "server_ip.txt", ip + "\n");
+  test::WriteBytes(dir + "data/maps/map1011.deck", test::DeckBytes(test::ShipPlan1011()));
+  const pid_t pid = test::StartProgram(
+      dir, {"--noupdate", "--hidden", "--size", "800x500", "--autologin", "pilot:secret", "--autoselect", "0", "--cam",
+            "0.6:1.15:24", "--screenshot", "d", "--shot-every", "0.5"});
+  ASSERT_GT(pid, 0);
+  int code = -2;
+  auto quit = [&] {
+    if (code != -2) return code;
+    kill(pid, SIGTERM);
+    return code = test::WaitProgram(pid, static_cast<int>(60 * kStretch));
+  };
+  struct AtEnd {
+    std::function<int()> f;
+    ~AtEnd() { f(); }
+  } atEnd{quit};
+  const auto log = [&] { return test::ReadFile(dir + "ovrn.log"); };
+  // The newest picture once five were saved after the deck was built (the camera has settled on the character).
+  const auto shotAfterBuild = [&] {
+    const std::string text = log();
+    const std::size_t at = text.find("Deck 0 of map 1011:");
+    if (at == std::string::npos) return std::string();
+    std::vector<std::string> shots;
+    const std::string mark = "Screenshot saved: ";
+    for (std::size_t p = text.find(mark, at); p != std::string::npos; p = text.find(mark, p + 1))
+      shots.push_back(text.substr(p + mark.size(), text.find('\n', p) - p - mark.size()));
+    return shots.size() >= 5 ? shots.back() : std::string();
+  };
+  const auto deadline = std::chrono::milliseconds(static_cast<int>(180000 * kStretch));
+  std::string shot;
+  ASSERT_TRUE(test::WaitUntil([&] { return !(shot = shotAfterBuild()).empty(); }, deadline)) << log();
+  EXPECT_EQ(quit(), 0);
+
+  const std::string text = log();
+  std::string missing;
+  EXPECT_TRUE(test::InOrder(
+      text, {"Session: In the world: Ada Vance", "Deck map 1011: 3 decks of 24x24 tiles", summary}, &missing))
+      << missing << "\n"
+      << text;
+  EXPECT_EQ(text.find("Map 1011: no data/maps/"), std::string::npos);
+  EXPECT_EQ(text.find("Shader error"), std::string::npos);
+  EXPECT_EQ(text.find("Link error"), std::string::npos);
+
+  const Image img = test::LoadPng(dir + shot);
+  ASSERT_EQ(img.w, 800);
+  ASSERT_EQ(img.h, 500);
+  // Seen from above: the lit deck in the middle of black space (nothing stands beyond the hull), bluish-grey floors.
+  const int all = img.w * img.h;
+  const int black = Count(img, [](const unsigned char* p) { return p[0] + p[1] + p[2] < 24; });
+  const int floor = Count(img, [](const unsigned char* p) { return p[2] > p[0] + 6 && p[0] + p[1] + p[2] > 180; });
+  RecordProperty("black", black);
+  RecordProperty("floor", floor);
+  EXPECT_GT(black, all / 10) << shot;
+  EXPECT_LT(black, all * 8 / 10) << shot;
+  EXPECT_GT(floor, all / 10) << shot;
+  // Floors, walls, trims and lamps differ: many distinct colours.
+  std::vector<bool> seen(1 << 15);
+  int distinct = 0;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      const unsigned char* p = img.At(x, y);
+      const int key = (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3);
+      distinct += !seen[key];
+      seen[key] = true;
+    }
+  RecordProperty("distinct", distinct);
+  EXPECT_GT(distinct, 150) << shot;
+}
+
+}  // namespace

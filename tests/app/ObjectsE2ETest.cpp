@@ -1,0 +1,201 @@
+// World objects in the real program, in the world of a fake server on a loopback address of its own: people and
+// things the server sends show up in the picture, people the server adds later beam in,
+// and a scripted right-click on the floor makes the server receive a walk order to the picked tile.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/FakeServer.h"
+#include "tests/support/Forward.h"
+#include "tests/support/Program.h"
+#include "tests/support/WorldFixtures.h"
+
+namespace {
+
+using test::FakeServer;
+using test::kStretch;
+
+void Put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint32_t Word(const std::vector<std::uint8_t>& p, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[at + i]) << (8 * i);
+  return v;
+}
+
+// An object record message (115) on map 100 at (x, z), height 300.
+std::vector<std::uint8_t> ObjectMsg(std::uint32_t kind, std::uint32_t id, std::uint32_t model, int x, int z,
+                                    const std::string& first = "", const std::string& last = "") {
+  std::vector<std::uint8_t> p(8 + (kind == 5 ? 5016 : 200), 0);
+  Put(p, 0, kind);
+  Put(p, 4, id);
+  std::uint8_t* r = p.data() + 8;
+  auto word = [&](std::size_t at, std::uint32_t v) { Put(p, 8 + at, v); };
+  word(16, 100);
+  word(24, static_cast<std::uint32_t>(x));
+  word(28, 300);
+  word(32, static_cast<std::uint32_t>(z));
+  word(132, model);
+  std::memcpy(r + 4832, first.data(), std::min<std::size_t>(first.size(), 39));
+  if (kind == 5) std::memcpy(r + 4872, last.data(), std::min<std::size_t>(last.size(), 39));
+  return test::Bytes(115, p);
+}
+
+class EndToEndObjects : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
+    server.chars = {test::Char("Ada", "Vance", 4242)};
+    server.spot = {6400, 300, 6400, 1, 100, 0};
+    ASSERT_TRUE(server.Start());
+    for (int i = 150; i < 250 && ip.empty(); ++i) {
+      const std::string a = "127.0.0." + std::to_string(i);
+      if (fwd.Start(a.c_str(), server.Port(FakeServer::kContact))) ip = a;
+    }
+    ASSERT_FALSE(ip.empty());
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      EXPECT_EQ(test::WaitProgram(pid, static_cast<int>(60 * kStretch)), 0);
+    }
+    if (!HasFailure()) test::RemoveFolders();
+  }
+  void Start(std::vector<std::string> extra) {
+    dir = test::ProgramFolder("objects");
+    test::WriteBytes(dir + "data/maps/map100.hmap",
+                     test::HmapBytes(128, 128, 0, std::vector<std::uint16_t>(128 * 128, 300),
+                                     std::vector<std::uint16_t>(128 * 128, 120)));
+    test::WriteFile(dir + "data/no_classic.txt", "");
+    // People get their dark contact discs only while the shadow cascades are off.
+    test::WriteFile(dir + "data/graphics.txt", "shadows 0\n");
+    test::WriteFile(dir + "server_ip.txt", ip + "\n");
+    std::vector<std::string> args = {"--noupdate",  "--hidden",     "--size",       "800x500",
+                                     "--autologin", "pilot:secret", "--autoselect", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    pid = test::StartProgram(dir, args);
+    ASSERT_GT(pid, 0);
+  }
+  static bool Wait(const std::function<bool()>& done) {
+    return test::WaitUntil(done, std::chrono::milliseconds(static_cast<int>(60000 * kStretch)));
+  }
+  bool LogHas(const std::vector<std::string>& texts, double seconds = 180) {
+    std::string missing;
+    const bool ok = test::WaitUntil([&] { return test::InOrder(test::ReadFile(dir + "ovrn.log"), texts, &missing); },
+                                    std::chrono::milliseconds(static_cast<int>(seconds * 1000 * kStretch)));
+    if (!ok) ADD_FAILURE() << "missing in the log: " << missing;
+    return ok;
+  }
+  // The periodic screenshots written after time point `after` (file times), oldest first.
+  std::vector<std::string> ShotsAfter(std::filesystem::file_time_type after) const {
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind("obj_", 0) == 0 && e.path().extension() == ".png" && e.last_write_time() > after)
+        found.push_back({e.last_write_time(), e.path().string()});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+  }
+  static std::filesystem::file_time_type Now() {
+    const std::string probe = std::filesystem::temp_directory_path() / "ovrn_objects_probe";
+    test::WriteFile(probe, "x");
+    const auto t = std::filesystem::last_write_time(probe);
+    std::filesystem::remove(probe);
+    return t;
+  }
+  // Pixels of the middle of the picture close to colour (r, g, b).
+  static int Near(const test::Image& im, int r, int g, int b, int tol) {
+    int n = 0;
+    for (int y = im.h / 6; y < im.h * 5 / 6; ++y)
+      for (int x = im.w / 6; x < im.w * 5 / 6; ++x) {
+        const unsigned char* p = im.At(x, y);
+        n += std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+      }
+    return n;
+  }
+  // Bright, bluish pixels (beam sparks and columns).
+  static int Beamish(const test::Image& im) {
+    int n = 0;
+    for (int y = 0; y < im.h; ++y)
+      for (int x = 0; x < im.w; ++x) {
+        const unsigned char* p = im.At(x, y);
+        n += p[2] > 200 && p[2] > p[0] + 40 && p[1] > 150;
+      }
+    return n;
+  }
+
+  FakeServer server;
+  test::Forward fwd;
+  std::string ip, dir;
+  pid_t pid = -1;
+};
+
+TEST_F(EndToEndObjects, PeopleAndThingsShowBeamInAndARightClickWalksToThePickedTile) {
+  // Right-clicks in the middle of the picture from 40 s on, every 2 s (the way into the world may take long).
+  std::string keys;
+  for (int t = 40; t <= 160; t += 2) keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":=mouse R 400 250 1";
+  Start({"--screenshot", "obj", "--shot-every", "0.4", "--keys", keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "STAT: pos 6400,6400"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(1500 * kStretch)));
+  const auto before = Now();
+  ASSERT_TRUE(Wait([&] { return ShotsAfter(before).size() >= 1; }));
+  const test::Image empty = test::LoadPng(ShotsAfter(before).front());
+  ASSERT_GT(empty.w, 0);
+
+  // Two people with names and two things around the avatar.
+  ASSERT_TRUE(server.Send(FakeServer::kGame, ObjectMsg(5, 7001, 11003, 6250, 6300, "Bo", "Rix")));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, ObjectMsg(5, 7002, 11006, 6550, 6300, "Cy", "Dune")));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, ObjectMsg(1, 7003, 18000, 6320, 6250)));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, ObjectMsg(1, 7004, 18001, 6480, 6250)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(3500 * kStretch)));
+  const auto shown = Now();
+  ASSERT_TRUE(Wait([&] { return ShotsAfter(shown).size() >= 1; }));
+  const test::Image with = test::LoadPng(ShotsAfter(shown).front());
+  ASSERT_EQ(with.w, empty.w);
+  // The item boxes (0.85, 0.55, 0.25 lit) and the people's dark contact shadows appear. (The shell does not draw
+  // the view's name labels yet; their placement is covered by the unit tests.)
+  const int boxesBefore = Near(empty, 200, 130, 60, 60), boxesAfter = Near(with, 200, 130, 60, 60);
+  EXPECT_GT(boxesAfter, boxesBefore + 20) << boxesBefore << " -> " << boxesAfter;
+  const int darkBefore = Near(empty, 30, 35, 55, 30), darkAfter = Near(with, 30, 35, 55, 30);
+  EXPECT_GT(darkAfter, darkBefore + 1000) << darkBefore << " -> " << darkAfter;
+
+  // A person the server adds later beams in: bright blue sparks in the shots of the next seconds.
+  const auto added = Now();
+  ASSERT_TRUE(server.Send(FakeServer::kGame, ObjectMsg(5, 7005, 11003, 6400, 6200, "Di", "Orr")));
+  ASSERT_TRUE(Wait([&] { return ShotsAfter(added).size() >= 4; }));
+  int beam = 0;
+  for (const std::string& f : ShotsAfter(added)) beam = std::max(beam, Beamish(test::LoadPng(f)));
+  EXPECT_GT(beam, Beamish(with) + 20);
+
+  // The scripted right-clicks in the middle of the picture send walk orders to the floor point there.
+  ASSERT_TRUE(LogHas({"TESTCLICK R 400 250", "WALK to "}, 240));
+  ASSERT_TRUE(server.WaitFor(FakeServer::kGame, 113, static_cast<int>(30000 * kStretch)));
+  std::vector<std::uint8_t> walk;
+  for (const FakeServer::Got& g : server.Received(FakeServer::kGame))
+    if (g.id == 113 && g.payload.size() >= 16 && walk.empty()) walk = g.payload;
+  ASSERT_FALSE(walk.empty());
+  // The orbit camera looks at the point 1.2 above the avatar from 7.2 away at 0.785 up: the ray through the middle
+  // meets the floor 1.2 tiles past the avatar, away from the eye.
+  const double yaw = 0.5, ax = 6400 - 120 * std::sin(yaw), az = 6400 - 120 * std::cos(yaw);
+  EXPECT_NEAR(static_cast<std::int32_t>(Word(walk, 0)), ax, 150);
+  EXPECT_NEAR(static_cast<std::int32_t>(Word(walk, 4)), az, 150);
+  EXPECT_EQ(Word(walk, 8), 300u);
+}
+
+}  // namespace
