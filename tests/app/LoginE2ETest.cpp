@@ -239,14 +239,13 @@ TEST_F(EndToEndLogin, SilentServerShowsTheBusyViewUntilCancel) {
   std::string dir = test::ProgramFolder("busy");
   test::WriteFile(dir + "server_ip.txt", ip + "\n");
   test::WriteFile(dir + "last_account.txt", "pilot\n");
-  // The session gives up on a silent server after 15 s of real time, so these steps are placed by the measured
-  // frame time f rather than spread out: a click takes effect about 8 frames after it is due, the picture comes
-  // well after the login (14 frames), Cancel a few frames after the picture (a picture's frame may be long, and
-  // Cancel then runs in the frame after it), and Quit once Cancel is done.
-  const double f = std::max(0.15, test::MeasuredPace().frame);
-  const double shot = 1 + 14 * f, cancel = shot + 1 + 4 * f, quit = cancel + 3 + 10 * f;
-  const std::pair<double, const char*> steps[] = {{0.5, "@LOG IN"}, {shot, "PrintScreen"}, {cancel, "@Cancel"},
-                                                  {quit, "@Quit"},  {quit + 3, "@Quit"},   {quit + 6, "@Quit"}};
+  // The session gives up on a silent server after 15 s of real time, so these steps are not spread out for a slow
+  // machine (only moved past its start-up). The login takes effect some frames after LOG IN is due, so pictures are
+  // taken every 2 s (on a slow machine the early ones still show the sign-in form), and Cancel comes 1.5 s after the
+  // last of them, well before the session's wait ends on a quick machine.
+  const std::pair<double, const char*> steps[] = {
+      {0.5, "@LOG IN"},    {3, "PrintScreen"}, {5, "PrintScreen"}, {7, "PrintScreen"}, {9, "PrintScreen"},
+      {11, "PrintScreen"}, {12.5, "@Cancel"},  {16, "@Quit"},      {19, "@Quit"},      {22, "@Quit"}};
   std::string script;
   for (const auto& [t, cmd] : steps) {
     char at[32];
