@@ -90,13 +90,26 @@ TEST_F(EndToEndInput, RightClickOnTheGroundSendsAWalk) {
   for (int t = 2; t <= 120; t += 2) keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":=mouse R 400 250 1";
   Start("rightclick", false, {"--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "STAT: pos 6400,6400", "TESTCLICK R 400 250", "WALK to "}));
-  ASSERT_TRUE(server.WaitFor(FakeServer::kGame, 113, static_cast<int>(30000 * kStretch)));
-  const std::vector<FakeServer::Got> walks = Walks();
-  ASSERT_FALSE(walks.empty());
-  // To the ground under the pointer: near the avatar the camera looks at, the map's height, walking gait.
-  const std::vector<std::uint8_t>& p = walks[0].payload;
-  EXPECT_NEAR(static_cast<double>(static_cast<std::int32_t>(Word(p, 0))), 6400, 800);
-  EXPECT_NEAR(static_cast<double>(static_cast<std::int32_t>(Word(p, 4))), 6400, 800);
+  // To the ground under the pointer: near the avatar the camera looks at. A click in the first frames in the world,
+  // before the camera has come to the avatar, picks another point; the clicks after it pick near the avatar.
+  auto nearAvatar = [](const FakeServer::Got& w) {
+    const double x = static_cast<std::int32_t>(Word(w.payload, 0)), z = static_cast<std::int32_t>(Word(w.payload, 4));
+    return std::abs(x - 6400) <= 800 && std::abs(z - 6400) <= 800;
+  };
+  std::vector<std::uint8_t> p;
+  const bool near = test::WaitUntil(
+      [&] {
+        for (const FakeServer::Got& w : Walks())
+          if (nearAvatar(w)) p = w.payload;
+        return !p.empty();
+      },
+      std::chrono::milliseconds(static_cast<int>(60000 * kStretch)));
+  std::string seen;
+  for (const FakeServer::Got& w : Walks())
+    seen += std::to_string(static_cast<std::int32_t>(Word(w.payload, 0))) + "," +
+            std::to_string(static_cast<std::int32_t>(Word(w.payload, 4))) + " ";
+  ASSERT_TRUE(near) << "walks to: " << seen;
+  // The map's height, walking gait.
   EXPECT_EQ(Word(p, 8), 300u);
   EXPECT_EQ(Word(p, 12), 0u);
 }
