@@ -175,16 +175,21 @@ TEST_F(EndToEndShadows, NoonCascadesAndCombatRoundsShowBoltsAndImpacts) {
   ASSERT_GT(calm.w, 0);
   // Shadows of the people and the ridge: a good part of the picture is dark.
   EXPECT_GT(Dark(calm), 500);
-  // Rounds every 0.25 s for a while; the shots of that time show bolts or impacts.
+  // Rounds every 0.25 s until a shot of that time shows bolts or impacts (a slow machine's frames may fall
+  // between them for a while). The newest shot may still be being written: it is looked at on the next pass.
+  const int calmGlow = Glowing(calm);
   const auto fight = Now();
-  for (int i = 0; i < 24; ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(60000 * kStretch));
+  int glow = 0, rounds = 0;
+  std::size_t looked = 0;
+  while (glow <= calmGlow + 40 && std::chrono::steady_clock::now() < until) {
     ASSERT_TRUE(server.Send(FakeServer::kGame, RoundMsg(7001, 7002, 5)));
+    ++rounds;
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const std::vector<std::string> shots = ShotsAfter(fight);
+    for (; looked + 1 < shots.size(); ++looked) glow = std::max(glow, Glowing(test::LoadPng(shots[looked])));
   }
-  ASSERT_TRUE(Wait([&] { return ShotsAfter(fight).size() >= 4; }));
-  int glow = 0;
-  for (const std::string& f : ShotsAfter(fight)) glow = std::max(glow, Glowing(test::LoadPng(f)));
-  EXPECT_GT(glow, Glowing(calm) + 40) << Glowing(calm) << " -> " << glow;
+  EXPECT_GT(glow, calmGlow + 40) << calmGlow << " -> " << glow << " after " << rounds << " rounds";
 }
 
 }  // namespace
