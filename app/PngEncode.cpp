@@ -1,5 +1,5 @@
-// The screenshot encoder. Built without ThreadSanitizer's instrumentation (see CMakeLists.txt): it runs on the
-// main thread only, and instrumented it made every picture of a sanitizer test run take seconds.
+// The screenshot encoder. Sanitizer builds compile it optimised and without instrumentation (see CMakeLists.txt):
+// it runs on the main thread only, and instrumented it made every picture of a sanitizer test run take seconds.
 #include "app/FrameEnd.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
