@@ -30,6 +30,11 @@ class EndToEndPlanet : public testing::Test {
 };
 
 TEST_F(EndToEndPlanet, FreshPlanetShowsLandmarksAndPlants) {
+#if defined(__SANITIZE_THREAD__)
+  // Thousands of plants under two shadow cascades on llvmpipe outlast the ThreadSanitizer pass's time (20 s in the
+  // regular build, over 6 minutes under TSan); the regular and ASan builds run it.
+  GTEST_SKIP() << "too slow under ThreadSanitizer";
+#endif
   const std::string dir = test::ProgramFolder("planet_fresh");
   // 220 x 200 tiles: gentle hills around the plaza, low plain (too low for plants) elsewhere, above the sea.
   std::vector<std::uint16_t> h(220 * 200);
