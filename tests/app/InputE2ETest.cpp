@@ -12,75 +12,24 @@
 #include <vector>
 
 #include "tests/support/FakeServer.h"
-#include "tests/support/Forward.h"
 #include "tests/support/Program.h"
-#include "tests/support/WorldFixtures.h"
+#include "tests/support/WorldRun.h"
 
 namespace {
 
 using test::FakeServer;
 using test::kStretch;
 
-std::uint32_t Word(const std::vector<std::uint8_t>& p, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[at + i]) << (8 * i);
-  return v;
-}
-
-class EndToEndInput : public testing::Test {
+class EndToEndInput : public test::WorldRun {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
-    server.chars = {test::Char("Ada", "Vance", 4242)};
-    server.spot = {6400, 300, 6400, 1, 100, 0};
-    ASSERT_TRUE(server.Start());
-    for (int i = 60; i < 250 && ip.empty(); ++i) {
-      const std::string a = "127.0.0." + std::to_string(i);
-      if (fwd.Start(a.c_str(), server.Port(FakeServer::kContact))) ip = a;
-    }
-    ASSERT_FALSE(ip.empty());
+  // Starts the program with a flat map, in the regular look or the classic one.
+  void Start(const std::string& name, bool regular, const std::vector<std::string>& extra) {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (regular) files.push_back({"data/no_classic.txt", ""});
+    WorldRun::Start(name, {}, files, extra);
   }
-  void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      EXPECT_EQ(test::WaitProgram(pid, static_cast<int>(60 * kStretch)), 0);
-      EXPECT_NE(test::ReadFile(dir + "ovrn.log").find("Shutting down"), std::string::npos);
-    }
-    if (!HasFailure()) test::RemoveFolders();
-  }
-
-  // Starts the program in a folder with a flat 128 x 128 map of height 300 around the spot.
-  void Start(const std::string& name, bool regular, std::vector<std::string> extra) {
-    dir = test::ProgramFolder(name);
-    test::WriteBytes(dir + "data/maps/map100.hmap",
-                     test::HmapBytes(128, 128, 0, std::vector<std::uint16_t>(128 * 128, 300),
-                                     std::vector<std::uint16_t>(128 * 128, 120)));
-    if (regular) test::WriteFile(dir + "data/no_classic.txt", "");
-    test::WriteFile(dir + "server_ip.txt", ip + "\n");
-    std::vector<std::string> args = {"--noupdate",  "--hidden",     "--size",       "800x500",
-                                     "--autologin", "pilot:secret", "--autoselect", "0"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    pid = test::StartProgram(dir, args);
-    ASSERT_GT(pid, 0);
-  }
-  bool LogHas(const std::vector<std::string>& texts) {
-    std::string missing;
-    const bool ok = test::WaitUntil([&] { return test::InOrder(test::ReadFile(dir + "ovrn.log"), texts, &missing); },
-                                    std::chrono::milliseconds(static_cast<int>(180000 * kStretch)));
-    if (!ok) ADD_FAILURE() << "missing in the log: " << missing;
-    return ok;
-  }
-  std::vector<FakeServer::Got> Walks() const {
-    std::vector<FakeServer::Got> out;
-    for (const FakeServer::Got& g : server.Received(FakeServer::kGame))
-      if (g.id == 113 && g.payload.size() >= 16) out.push_back(g);
-    return out;
-  }
-
-  FakeServer server;
-  test::Forward fwd;
-  std::string ip, dir;
-  pid_t pid = -1;
+  bool LogHas(const std::vector<std::string>& texts) { return WorldRun::LogHas(texts, 180); }
+  std::vector<FakeServer::Got> Walks() const { return Received(113, 16); }
 };
 
 TEST_F(EndToEndInput, RightClickOnTheGroundSendsAWalk) {
@@ -93,7 +42,8 @@ TEST_F(EndToEndInput, RightClickOnTheGroundSendsAWalk) {
   // To the ground under the pointer: near the avatar the camera looks at. A click in the first frames in the world,
   // before the camera has come to the avatar, picks another point; the clicks after it pick near the avatar.
   auto nearAvatar = [](const FakeServer::Got& w) {
-    const double x = static_cast<std::int32_t>(Word(w.payload, 0)), z = static_cast<std::int32_t>(Word(w.payload, 4));
+    const double x = static_cast<std::int32_t>(test::WordAt(w.payload, 0)),
+                 z = static_cast<std::int32_t>(test::WordAt(w.payload, 4));
     return std::abs(x - 6400) <= 800 && std::abs(z - 6400) <= 800;
   };
   std::vector<std::uint8_t> p;
@@ -106,12 +56,12 @@ TEST_F(EndToEndInput, RightClickOnTheGroundSendsAWalk) {
       std::chrono::milliseconds(static_cast<int>(60000 * kStretch)));
   std::string seen;
   for (const FakeServer::Got& w : Walks())
-    seen += std::to_string(static_cast<std::int32_t>(Word(w.payload, 0))) + "," +
-            std::to_string(static_cast<std::int32_t>(Word(w.payload, 4))) + " ";
+    seen += std::to_string(static_cast<std::int32_t>(test::WordAt(w.payload, 0))) + "," +
+            std::to_string(static_cast<std::int32_t>(test::WordAt(w.payload, 4))) + " ";
   ASSERT_TRUE(near) << "walks to: " << seen;
   // The map's height, walking gait.
-  EXPECT_EQ(Word(p, 8), 300u);
-  EXPECT_EQ(Word(p, 12), 0u);
+  EXPECT_EQ(test::WordAt(p, 8), 300u);
+  EXPECT_EQ(test::WordAt(p, 12), 0u);
 }
 
 TEST_F(EndToEndInput, HeldWalkKeyInTheRegularLookWalksAtMostEvery351ms) {
@@ -127,8 +77,8 @@ TEST_F(EndToEndInput, HeldWalkKeyInTheRegularLookWalksAtMostEvery351ms) {
   EXPECT_LE(static_cast<double>(n), held / 0.351 + 1) << "one order per 351 ms at most";
   // Each order aims 7 tiles ahead of where the avatar was, at the map's height, walking.
   for (std::size_t i = before; i < walks.size(); ++i) {
-    EXPECT_EQ(Word(walks[i].payload, 8), 300u);
-    EXPECT_EQ(Word(walks[i].payload, 12), 0u);
+    EXPECT_EQ(test::WordAt(walks[i].payload, 8), 300u);
+    EXPECT_EQ(test::WordAt(walks[i].payload, 12), 0u);
   }
 }
 

@@ -18,41 +18,13 @@
 #include <vector>
 
 #include "tests/support/FakeServer.h"
-#include "tests/support/Forward.h"
 #include "tests/support/Program.h"
-#include "tests/support/WorldFixtures.h"
+#include "tests/support/WorldRun.h"
 
 namespace {
 
 using test::FakeServer;
 using test::kStretch;
-
-void Put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t Word(const std::vector<std::uint8_t>& p, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[at + i]) << (8 * i);
-  return v;
-}
-
-// An object record message (115) on map 100 at (x, z), height 300.
-std::vector<std::uint8_t> ObjectMsg(std::uint32_t kind, std::uint32_t id, std::uint32_t model, int x, int z,
-                                    const std::string& first = "", const std::string& last = "") {
-  std::vector<std::uint8_t> p(8 + (kind == 5 ? 5016 : 200), 0);
-  Put(p, 0, kind);
-  Put(p, 4, id);
-  std::uint8_t* r = p.data() + 8;
-  auto word = [&](std::size_t at, std::uint32_t v) { Put(p, 8 + at, v); };
-  word(16, 100);
-  word(24, static_cast<std::uint32_t>(x));
-  word(28, 300);
-  word(32, static_cast<std::uint32_t>(z));
-  word(132, model);
-  std::memcpy(r + 4832, first.data(), std::min<std::size_t>(first.size(), 39));
-  if (kind == 5) std::memcpy(r + 4872, last.data(), std::min<std::size_t>(last.size(), 39));
-  return test::Bytes(115, p);
-}
 
 // Heights of a 128 x 128 map: a plain at 3 tiles with a ridge north of the middle.
 std::vector<std::uint16_t> Hills() {
@@ -66,74 +38,20 @@ std::vector<std::uint16_t> Hills() {
 // A combat round (135): shooter, target, weapon, code, the offsets 0 (a hit).
 std::vector<std::uint8_t> RoundMsg(std::uint32_t shooter, std::uint32_t target, std::uint32_t weapon) {
   std::vector<std::uint8_t> p(40, 0);
-  Put(p, 0, shooter);
-  Put(p, 4, target);
-  Put(p, 8, weapon);
-  Put(p, 12, 2002);
+  test::PutWord(p, 0, shooter);
+  test::PutWord(p, 4, target);
+  test::PutWord(p, 8, weapon);
+  test::PutWord(p, 12, 2002);
   return test::Bytes(135, p);
 }
 
-class EndToEndShadows : public testing::Test {
+class EndToEndShadows : public test::WorldRun {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
-    server.chars = {test::Char("Ada", "Vance", 4242)};
-    server.spot = {6400, 300, 6400, 1, 100, 0};
-    ASSERT_TRUE(server.Start());
-    for (int i = 150; i < 250 && ip.empty(); ++i) {
-      const std::string a = "127.0.0." + std::to_string(i);
-      if (fwd.Start(a.c_str(), server.Port(FakeServer::kContact))) ip = a;
-    }
-    ASSERT_FALSE(ip.empty());
+  void Start(const std::vector<std::string>& extra) {
+    WorldRun::Start("shadows", Hills(), {{"data/no_classic.txt", ""}}, extra);
   }
-  void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      EXPECT_EQ(test::WaitProgram(pid, static_cast<int>(60 * kStretch)), 0);
-    }
-    if (!HasFailure()) test::RemoveFolders();
-  }
-  void Start(std::vector<std::string> extra) {
-    dir = test::ProgramFolder("shadows");
-    test::WriteBytes(dir + "data/maps/map100.hmap",
-                     test::HmapBytes(128, 128, 0, Hills(), std::vector<std::uint16_t>(128 * 128, 120)));
-    test::WriteFile(dir + "data/no_classic.txt", "");
-    test::WriteFile(dir + "server_ip.txt", ip + "\n");
-    std::vector<std::string> args = {"--noupdate",  "--hidden",     "--size",       "800x500",
-                                     "--autologin", "pilot:secret", "--autoselect", "0"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    pid = test::StartProgram(dir, args);
-    ASSERT_GT(pid, 0);
-  }
-  static bool Wait(const std::function<bool()>& done) {
-    return test::WaitUntil(done, std::chrono::milliseconds(static_cast<int>(60000 * kStretch)));
-  }
-  bool LogHas(const std::vector<std::string>& texts, double seconds = 180) {
-    std::string missing;
-    const bool ok = test::WaitUntil([&] { return test::InOrder(test::ReadFile(dir + "ovrn.log"), texts, &missing); },
-                                    std::chrono::milliseconds(static_cast<int>(seconds * 1000 * kStretch)));
-    if (!ok) ADD_FAILURE() << "missing in the log: " << missing;
-    return ok;
-  }
-  // The periodic screenshots written after time point `after` (file times), oldest first.
   std::vector<std::string> ShotsAfter(std::filesystem::file_time_type after) const {
-    std::vector<std::pair<std::filesystem::file_time_type, std::string>> found;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-      const std::string n = e.path().filename().string();
-      if (n.rfind("shd_", 0) == 0 && e.path().extension() == ".png" && e.last_write_time() > after)
-        found.push_back({e.last_write_time(), e.path().string()});
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> out;
-    for (auto& f : found) out.push_back(f.second);
-    return out;
-  }
-  static std::filesystem::file_time_type Now() {
-    const std::string probe = std::filesystem::temp_directory_path() / "ovrn_shadows_probe";
-    test::WriteFile(probe, "x");
-    const auto t = std::filesystem::last_write_time(probe);
-    std::filesystem::remove(probe);
-    return t;
+    return WorldRun::ShotsAfter("shd_", after);
   }
   // Nearly white pixels: the hot cores of bolts, flashes and impacts (the lit sand stays well below).
   static int Glowing(const test::Image& im) {
@@ -154,11 +72,6 @@ class EndToEndShadows : public testing::Test {
       }
     return n;
   }
-
-  FakeServer server;
-  test::Forward fwd;
-  std::string ip, dir;
-  pid_t pid = -1;
 };
 
 TEST_F(EndToEndShadows, NoonCascadesAndCombatRoundsShowBoltsAndImpacts) {
@@ -166,8 +79,8 @@ TEST_F(EndToEndShadows, NoonCascadesAndCombatRoundsShowBoltsAndImpacts) {
   Start({"--screenshot", "shd", "--shot-every", "0.4"});
   unsetenv("OVHOUR");
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "Shadows: 2 cascades, 2048x2048"}));
-  ASSERT_TRUE(server.Send(FakeServer::kGame, ObjectMsg(5, 7001, 11003, 6250, 6300, "Bo", "Rix")));
-  ASSERT_TRUE(server.Send(FakeServer::kGame, ObjectMsg(5, 7002, 11006, 6550, 6300, "Cy", "Dune")));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::ObjectMsg(5, 7001, 11003, 6250, 6300, "Bo", "Rix")));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::ObjectMsg(5, 7002, 11006, 6550, 6300, "Cy", "Dune")));
   std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(3500 * kStretch)));
   const auto shown = Now();
   ASSERT_TRUE(Wait([&] { return ShotsAfter(shown).size() >= 1; }));

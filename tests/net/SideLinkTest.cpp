@@ -173,7 +173,11 @@ TEST_F(SideLinkTest, OrderReplyCanWithdrawTheSeat) {
     ASSERT_TRUE(svc.WaitOp("sensors", 1, 4000));
     link.Submit("fire", "");
     ASSERT_TRUE(svc.WaitOp("fire", 1, 4000));
-    const std::size_t at = svc.Requests().size();
+    // The request right after the order (the link may have sent more by the time this thread looks).
+    const auto sent = svc.Requests();
+    std::size_t at = 0;
+    while (at < sent.size() && sent[at].op != "fire") ++at;
+    ++at;
     ASSERT_TRUE(svc.WaitFor([&](const auto& got) { return got.size() > at; }, 4000));
     SideRequest next = svc.Requests()[at];
     link.Stop();
