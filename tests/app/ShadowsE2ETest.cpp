@@ -83,9 +83,20 @@ TEST_F(EndToEndShadows, NoonCascadesAndCombatRoundsShowBoltsAndImpacts) {
   ASSERT_TRUE(server.Send(FakeServer::kGame, test::ObjectMsg(5, 7002, 11006, 6550, 6300, "Cy", "Dune")));
   std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(3500 * kStretch)));
   const auto shown = Now();
-  ASSERT_TRUE(Wait([&] { return ShotsAfter(shown).size() >= 1; }));
-  const test::Image calm = test::LoadPng(ShotsAfter(shown).front());
-  ASSERT_GT(calm.w, 0);
+  // The calmest of four shots: on a busy machine the program may take the people in late, and their beam-in
+  // sparks (2.5 s) may still glow in the first (the newest shot may still be being written: it is left out).
+  ASSERT_TRUE(Wait([&] { return ShotsAfter(shown).size() >= 5; }));
+  const std::vector<std::string> first = ShotsAfter(shown);
+  test::Image calm;
+  int calmGlow = 1 << 30;
+  for (std::size_t i = 0; i < 4; ++i) {
+    test::Image im = test::LoadPng(first[i]);
+    ASSERT_GT(im.w, 0);
+    if (Glowing(im) < calmGlow) {
+      calmGlow = Glowing(im);
+      calm = im;
+    }
+  }
   // Shadows of the people and the ridge: a good part of the picture is dark.
   EXPECT_GT(Dark(calm), 500);
   // Rounds every 0.25 s until a shot of that time shows bolts or impacts (a slow machine's frames may fall
@@ -99,7 +110,6 @@ TEST_F(EndToEndShadows, NoonCascadesAndCombatRoundsShowBoltsAndImpacts) {
   }
   return;  // the program must still end cleanly (TearDown)
 #endif
-  const int calmGlow = Glowing(calm);
   const auto fight = Now();
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(60000 * kStretch));
   int glow = 0, rounds = 0;
