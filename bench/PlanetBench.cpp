@@ -2,7 +2,6 @@
 // walking people), procedural props at the default tree distance and grass, against the same map
 // and camera with objects, props and grass off; and the props plus grass rebuild against a steady
 // frame. Each figure is printed as a ratio to its baseline measured in the same run.
-#include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,45 +10,18 @@
 #include <memory>
 #include <vector>
 
+#include "bench/WorldGL.h"
 #include "gen/Planet.h"
 #include "render/world/WorldView.h"
 #include "rhi/Device.h"
-#include "rhi/GLLoader.h"
 
 namespace {
 
-constexpr int kW = 640, kH = 400;
-
-struct Gl {
-  bool ok = false;
-  std::uint32_t target = 0;
-  Gl() {
-    if (!SDL_Init(SDL_INIT_VIDEO)) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* w = SDL_CreateWindow("bench", 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!w || !SDL_GL_CreateContext(w)) return;
-    gl::SetResolver(nullptr);
-    if (!rhi::InitGL()) return;
-    rhi::TexDesc td;
-    td.width = kW;
-    td.height = kH;
-    rhi::TargetDesc t;
-    t.colorTex = rhi::g->CreateTexture(td);
-    t.depthRb = 1;
-    t.width = kW;
-    t.height = kH;
-    target = rhi::g->CreateTarget(t);
-    ok = rhi::g->TargetComplete(target);
-  }
-};
-
-Gl& Context() {
-  static Gl g;
-  return g;
-}
+using bench::Context;
+using bench::Frame;
+using bench::kH;
+using bench::kW;
+using bench::MeanFrame;
 
 std::vector<net::DrawObject> Objects() {
   std::vector<net::DrawObject> list;
@@ -98,22 +70,6 @@ void Prepare(render::WorldView& v, bool busy) {
   p.shiftZ = -200;  // the middle of the map near the equator
   v.planet = std::make_shared<gen::Planet>(p);
   if (busy) v.SetObjects(Objects(), 25600, 700, 25600);
-}
-
-double Frame(render::WorldView& v, double t) {
-  const auto a = std::chrono::steady_clock::now();
-  rhi::g->BindTarget(Context().target);
-  rhi::g->Viewport(0, 0, kW, kH);
-  v.Draw(kW, kH, t, nullptr);
-  rhi::g->Finish();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
-
-double MeanFrame(render::WorldView& v, int n) {
-  for (int i = 0; i < 3; ++i) Frame(v, 100 + i * 0.016);
-  double sum = 0;
-  for (int i = 0; i < n; ++i) sum += Frame(v, 101 + i * 0.016);
-  return sum / n;
 }
 
 void BM_BusyPlanetVsBare(benchmark::State& state) {

@@ -1,6 +1,5 @@
 // The same noon ground scene on the GL device at 640 x 400 (run under Xvfb) with and without
 // the two shadow cascades; the figure is the ratio of the two, measured in the same run.
-#include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,44 +7,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/WorldGL.h"
 #include "render/world/WorldView.h"
 #include "rhi/Device.h"
-#include "rhi/GLLoader.h"
 
 namespace {
 
-constexpr int kW = 640, kH = 400;
-
-struct Gl {
-  bool ok = false;
-  std::uint32_t target = 0;
-  Gl() {
-    if (!SDL_Init(SDL_INIT_VIDEO)) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* w = SDL_CreateWindow("bench", 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!w || !SDL_GL_CreateContext(w)) return;
-    gl::SetResolver(nullptr);
-    if (!rhi::InitGL()) return;
-    rhi::TexDesc td;
-    td.width = kW;
-    td.height = kH;
-    rhi::TargetDesc t;
-    t.colorTex = rhi::g->CreateTexture(td);
-    t.depthRb = 1;
-    t.width = kW;
-    t.height = kH;
-    target = rhi::g->CreateTarget(t);
-    ok = rhi::g->TargetComplete(target);
-  }
-};
-
-Gl& Context() {
-  static Gl g;
-  return g;
-}
+using bench::Context;
+using bench::Frame;
+using bench::kH;
+using bench::kW;
 
 // A 256 x 256 map of hills with a grid of posts, the camera over its middle at noon.
 void Prepare(render::WorldView& v, bool shadows) {
@@ -79,14 +50,10 @@ void Prepare(render::WorldView& v, bool shadows) {
     }
 }
 
-double Frame(render::WorldView& v, double t) {
-  const auto a = std::chrono::steady_clock::now();
-  rhi::g->BindTarget(Context().target);
-  rhi::g->Viewport(0, 0, kW, kH);
+// A frame with the props kept around the middle.
+double ShadowFrame(render::WorldView& v, double t) {
   v.propsCentre = {128, 128};
-  v.Draw(kW, kH, t, nullptr);
-  rhi::g->Finish();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+  return Frame(v, t);
 }
 
 void BM_ShadowsVsNone(benchmark::State& state) {
@@ -97,13 +64,13 @@ void BM_ShadowsVsNone(benchmark::State& state) {
   render::WorldView plain, shadowed;
   Prepare(plain, false);
   Prepare(shadowed, true);
-  for (int i = 0; i < 3; ++i) Frame(plain, 100 + i * 0.016), Frame(shadowed, 100 + i * 0.016);
+  for (int i = 0; i < 3; ++i) ShadowFrame(plain, 100 + i * 0.016), ShadowFrame(shadowed, 100 + i * 0.016);
   // Alternate the two so a busy machine slows both alike.
   double withS = 0, without = 0;
   int n = 0;
   for (auto _ : state) {
-    without += Frame(plain, 101 + n * 0.016);
-    withS += Frame(shadowed, 101 + n * 0.016);
+    without += ShadowFrame(plain, 101 + n * 0.016);
+    withS += ShadowFrame(shadowed, 101 + n * 0.016);
     ++n;
   }
   const double ratio = withS / without;

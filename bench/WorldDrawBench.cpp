@@ -1,7 +1,6 @@
 // World frames on the GL device at 640 x 400 (run under Xvfb): a steady ground frame against a
 // sky-only frame, and a near plus far terrain rebuild against a steady ground frame. Each
 // figure is printed as a ratio to its baseline measured in the same run.
-#include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,44 +8,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/WorldGL.h"
 #include "render/world/WorldView.h"
 #include "rhi/Device.h"
-#include "rhi/GLLoader.h"
 
 namespace {
 
-constexpr int kW = 640, kH = 400;
-
-struct Gl {
-  bool ok = false;
-  std::uint32_t target = 0;
-  Gl() {
-    if (!SDL_Init(SDL_INIT_VIDEO)) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* w = SDL_CreateWindow("bench", 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!w || !SDL_GL_CreateContext(w)) return;
-    gl::SetResolver(nullptr);
-    if (!rhi::InitGL()) return;
-    rhi::TexDesc td;
-    td.width = kW;
-    td.height = kH;
-    rhi::TargetDesc t;
-    t.colorTex = rhi::g->CreateTexture(td);
-    t.depthRb = 1;
-    t.width = kW;
-    t.height = kH;
-    target = rhi::g->CreateTarget(t);
-    ok = rhi::g->TargetComplete(target);
-  }
-};
-
-Gl& Context() {
-  static Gl g;
-  return g;
-}
+using bench::Context;
+using bench::Frame;
+using bench::kH;
+using bench::kW;
+using bench::MeanFrame;
 
 // A 512 x 512 map of hills with a shore, the camera over its middle at noon.
 void Prepare(render::WorldView& v, bool ground) {
@@ -68,23 +40,6 @@ void Prepare(render::WorldView& v, bool ground) {
       v.heights[static_cast<std::size_t>(z) * n + x] = static_cast<std::uint16_t>(
           std::max(0.0, 150 + (x - 200) * 3 + 120 * std::sin(x * 0.15) * std::cos(z * 0.11)));
   render::g_seaH = 250;
-}
-
-double Frame(render::WorldView& v, double t) {
-  const auto a = std::chrono::steady_clock::now();
-  rhi::g->BindTarget(Context().target);
-  rhi::g->Viewport(0, 0, kW, kH);
-  v.Draw(kW, kH, t, nullptr);
-  rhi::g->Finish();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
-
-// Mean seconds of n steady frames.
-double MeanFrame(render::WorldView& v, int n) {
-  for (int i = 0; i < 3; ++i) Frame(v, 100 + i * 0.016);
-  double sum = 0;
-  for (int i = 0; i < n; ++i) sum += Frame(v, 101 + i * 0.016);
-  return sum / n;
 }
 
 void BM_GroundFrameVsSky(benchmark::State& state) {
