@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Callbacks.h"
 #include "app/Shell.h"
 #include "app/Startup.h"
 #include "app/UpdaterScreen.h"
@@ -285,6 +286,7 @@ void StartLoop(Shell& s) {
     if (s.account[0]) s.reloginAt = SDL_GetTicks() + 1500;
   };
   s.loginPanel = !s.demo;
+  s.hud.useFixture = UseFaced(s);
 }
 
 }  // namespace

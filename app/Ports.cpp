@@ -27,8 +27,11 @@ void ShellPorts::Shot(std::uint32_t shooter, std::uint32_t target, int kind, std
   s.world.Shot(shooter, target, kind, weapon, reinterpret_cast<const int*>(extra));
 }
 void ShellPorts::PlayAction(std::uint32_t id, int action, double start) { s.world.PlayAction(id, action, start); }
-// The view's fixture search is not built yet: nothing is found.
-render::WorldView::DeckFixture ShellPorts::NearFixture(float, float, float, bool) { return {}; }
+// The view's fixture search; type 0 when nothing is near.
+render::WorldView::DeckFixture ShellPorts::NearFixture(float x, float z, float r, bool usable) {
+  const render::WorldView::DeckFixture* f = s.world.NearFixture(x, z, r, usable);
+  return f ? *f : render::WorldView::DeckFixture{};
+}
 bool ShellPorts::RealDeck() { return s.world.RealDeck() != nullptr; }
 int ShellPorts::DeckType(int level, int x, int z) { return s.world.DeckType(level, x, z); }
 bool ShellPorts::StarClick(float x, float y, int w, int h) { return s.starMap.Click(x, y, w, h); }

@@ -1,5 +1,6 @@
 #include "app/SceneDraw.h"
 
+#include "app/Callbacks.h"
 #include "app/Scene.h"
 #include "app/Shell.h"
 #include "core/Log.h"
@@ -44,8 +45,10 @@ void DrawWorld(Shell& s) {
   if (s.now - s.recT > 1.0) {
     s.recT = s.now;
     s.session.world.OwnRecord(s.shipRec);
+    s.world.RefreshShipState();
     s.world.deckPower += (DeckLightTarget(s.shipRec) - s.world.deckPower) * 0.5f;
   }
+  HandWorldCallbacks(s);
   s.world.gfx.samples = s.effects ? s.fx.samplesUsed : 0;
   s.world.Draw(s.w, s.h, s.now, &s.labels);
   if (s.effects) {

@@ -12,6 +12,7 @@
 #include "app/Controls.h"
 #include "app/FrameEnd.h"
 #include "app/KeyMaps.h"
+#include "app/Layout.h"
 #include "app/Options.h"
 #include "app/Ports.h"
 #include "app/Script.h"
@@ -159,6 +160,7 @@ struct Shell {
   OpenFlags open;
   std::unique_ptr<Ports> ports;
   std::unique_ptr<KeyPorts> keyPorts;  // what the key maps reach (the program's own when empty)
+  LayoutState lay;                     // the in-world layout's state across passes
 
   // Values of the current pass.
   net::SessionSnapshot snap;

@@ -2,6 +2,7 @@
 #include "app/Events.h"
 #include "app/FrameEnd.h"
 #include "app/FrameLoop.h"
+#include "app/Layout.h"
 #include "app/Lifecycle.h"
 #include "app/SceneDraw.h"
 #include "app/ScriptRun.h"
@@ -24,9 +25,11 @@ int main(int argc, char** argv) {
     app::DrawSpacePictures(s);  // the bridge viewscreen and the space backdrop
     app::BeginInterface(s);
     app::SessionScreens(s);  // the screen chosen by the session state, the wizard and the developer window
+    app::InterfaceFirst(s);  // chat, personal device, bridge consoles and the transporter
     app::SettingsPass(s);    // the settings window and what its saving frames change
     app::ReconnectPass(s);   // logging in again after a loss in the world
     app::EscapeMenuPass(s);  // the game menu and the log-out re-login
+    app::InterfaceLast(s);   // overlays, side links and windows, the remaining windows
     app::EndFrame(s);        // interface render, screenshots, present and frame cap
     s.prevInWorld = s.inWorld;
   }

@@ -1,4 +1,4 @@
-// The deck mesher on a device that does nothing: a 128-tile deck of repeated rooms and corridors
+// The deck mesher on a device that does nothing: a 128-tile deck of repeated bridges, rooms and corridors
 // against the same pattern on 64 tiles (the build walks the level a fixed number of times, so the
 // goal is at most 4.5x), and the 64-tile build in ms against a 16.7 ms frame.
 #include <benchmark/benchmark.h>
@@ -71,7 +71,8 @@ struct NullDevice : rhi::Device {
   void Finish() override {}
 };
 
-// Blocks of 16 tiles: a 7 x 7 room and a 5 x 5 room of other types behind one-tile walls, a
+// Blocks of 16 tiles: a 7 x 7 bridge (a captain's chair with helm and tactical consoles before it) and a
+// 5 x 5 room of other types with a row of three consoles against its wall, behind one-tile walls, a
 // one-wide corridor along x between them with a flagged door tile, and a two-wide corridor along z.
 std::string Plan(int n) {
   std::vector<std::uint32_t> cells(static_cast<std::size_t>(n) * n, 384);
@@ -86,6 +87,10 @@ std::string Plan(int n) {
       set(bx + 8, bz + 4, 480 | 0x10000);
       for (int z = 8; z <= 15; ++z)
         for (int x = 3; x <= 4; ++x) set(bx + x, bz + z, 480);
+      set(bx + 4, bz + 3, 486);
+      set(bx + 3, bz + 5, 487);
+      set(bx + 5, bz + 5, 488);
+      for (int x = 11; x <= 13; ++x) set(bx + x, bz + 2, 483);
     }
   std::string s = "DCK1";
   for (int v : {1, n, n, n}) {

@@ -1,13 +1,13 @@
 // The deck mesher: one level of the loaded plan into the floor mask, the deck and ceiling meshes
-// and the lists of lamps, doors and the minimap outline. Prebuilt deck models, the bridge, fixtures,
-// the transporter room, props, hardpoints and doors are not built yet: no level is shown from a
-// prebuilt model and the door, ship-state and beam steps do nothing.
+// and the lists of lamps, doors, fixtures and the minimap outline, with the bridge and the fixtures
+// (DeckBridge.cpp, DeckFixtures.cpp). The transporter room, props, hardpoints and doors are not
+// built yet: the door, ship-state and beam steps do nothing.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "core/Log.h"
-#include "render/decks/DeckBuild.h"
+#include "render/decks/DeckParts.h"
 #include "rhi/Device.h"
 
 namespace render {
@@ -117,11 +117,14 @@ void WorldView::BuildDeck(int level) {
   deck::Tiles t{*this};
   t.level = lv;
   t.mesh = &mesh;
-  // Bridge room and bridge-set masks (N x N, empty: none) come with the bridge.
-  std::vector<u8> bridgeRoom, setMask;
-  auto inMask = [&](const std::vector<u8>& m, int x, int z) {
-    return !m.empty() && x >= 0 && z >= 0 && x < n && z < n && m[static_cast<std::size_t>(z) * n + x];
-  };
+  // Fixture candidates, the bridge room flooded from the captain's chair, the bridge set or the dais.
+  static deck::BuildWork g_work;
+  deck::BuildWork& work = g_work;
+  deck::CollectCandidates(t, work);
+  deck::FloodBridge(t, work);
+  deck::SetUpBridge(*this, t, work);
+  const std::vector<u8>&bridgeRoom = work.bridgeRoom, &setMask = work.setMask;
+  auto inMask = [&](const std::vector<u8>& m, int x, int z) { return deck::BuildWork::In(m, n, x, z); };
 
   // The per-tile pass.
   int floorTiles = 0;
@@ -228,6 +231,11 @@ void WorldView::BuildDeck(int level) {
       holoBounds[3] = std::max(holoBounds[3], z1);
     }
 
+  // The dais, the fixtures, then the bridge set's model or the curved bridge and its viewscreen.
+  deck::BuildDais(*this, t, work);
+  deck::PlaceFixtures(*this, t, work);
+  deck::BuildBridge(*this, t, work);
+
   UploadTerrainMesh(deckGeo, deckVbo, deckIbo, deckIndexCount, mesh.verts, mesh.indices);
 
   DeckMesh& ceiling = Scratch(1);
@@ -245,14 +253,10 @@ void WorldView::BuildDeck(int level) {
     for (const DeckFixture& f : deckFixtures) core::Log("  fixture %d at %.1f,%.1f", f.type, f.x, f.z);
 }
 
-const WorldView::MapModels::L* WorldView::RealDeck() { return nullptr; }
-
 void WorldView::BuildDoors(double) {}
 
 void WorldView::RefreshShipState() {}
 
 void WorldView::BeamAt(float, float) {}
-
-float DeckMeshRaise(const std::string&, int) { return 0; }
 
 }  // namespace render

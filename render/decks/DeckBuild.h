@@ -39,6 +39,11 @@ struct PlanHeader {
   std::uint64_t bytes = 0;  // the whole file: header and cells
 };
 bool ReadPlanHeader(const std::uint8_t* data, std::size_t size, PlanHeader* out);
+// A plan file read whole; false when it does not open, its header is bad or it is shorter than its header asks.
+// Nothing is allocated before the file is known to hold every cell.
+bool ReadPlanFile(const std::string& path, std::vector<std::uint8_t>* bytes);
+// The W * H cells of a plan in memory (row by row); false for a bad header or a short cell block.
+bool ReadPlanCells(const std::uint8_t* data, std::size_t size, PlanHeader* head, std::vector<std::uint32_t>* cells);
 
 // One build's mesh: 11 floats a vertex (position, normal, colour, material, param), u32 triangles.
 struct KitMesh;

@@ -88,18 +88,44 @@ bool ReadPlanHeader(const std::uint8_t* data, std::size_t size, PlanHeader* out)
   return true;
 }
 
+bool ReadPlanCells(const std::uint8_t* data, std::size_t size, PlanHeader* head, std::vector<std::uint32_t>* cells) {
+  if (!data || !ReadPlanHeader(data, size, head) || size < head->bytes) return false;
+  const std::size_t count = static_cast<std::size_t>(head->width) * static_cast<std::size_t>(head->height);
+  cells->resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* p = data + 12 + 4 * i;
+    (*cells)[i] = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                  static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  }
+  return true;
+}
+
+bool ReadPlanFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::uint8_t head[12];
+  PlanHeader plan;
+  bool ok = std::fread(head, 1, sizeof head, f) == sizeof head && ReadPlanHeader(head, sizeof head, &plan);
+  if (ok && std::fseek(f, 0, SEEK_END) == 0) {
+    const long end = std::ftell(f);
+    ok = end >= 0 && static_cast<std::uint64_t>(end) >= plan.bytes && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+      bytes->resize(static_cast<std::size_t>(plan.bytes));
+      ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+    }
+  } else {
+    ok = false;
+  }
+  std::fclose(f);
+  return ok;
+}
+
 }  // namespace deck
 
 bool WorldView::LoadDeckBytes(const std::uint8_t* data, std::size_t size, u32 map) {
   deck::PlanHeader head;
-  if (!data || !deck::ReadPlanHeader(data, size, &head) || size < head.bytes) return false;
-  const std::size_t count = static_cast<std::size_t>(head.width) * static_cast<std::size_t>(head.height);
-  std::vector<u32> cells(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = data + 12 + 4 * i;
-    cells[i] = static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-               static_cast<u32>(p[3]) << 24;
-  }
+  std::vector<u32> cells;
+  if (!deck::ReadPlanCells(data, size, &head, &cells)) return false;
   deckCount = head.decks;
   deckSide = head.side;
   atlasWidth = head.width;
@@ -123,25 +149,8 @@ bool WorldView::LoadDeckBytes(const std::uint8_t* data, std::size_t size, u32 ma
 }
 
 bool WorldView::LoadDeck(const std::string& path, u32 map) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::uint8_t head[12];
-  deck::PlanHeader plan;
-  bool ok = std::fread(head, 1, sizeof head, f) == sizeof head && deck::ReadPlanHeader(head, sizeof head, &plan);
-  // Nothing is allocated before the file is known to hold every cell.
   std::vector<std::uint8_t> bytes;
-  if (ok && std::fseek(f, 0, SEEK_END) == 0) {
-    const long end = std::ftell(f);
-    ok = end >= 0 && static_cast<std::uint64_t>(end) >= plan.bytes && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-      bytes.resize(static_cast<std::size_t>(plan.bytes));
-      ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    }
-  } else {
-    ok = false;
-  }
-  std::fclose(f);
-  return ok && LoadDeckBytes(bytes.data(), bytes.size(), map);
+  return deck::ReadPlanFile(path, &bytes) && LoadDeckBytes(bytes.data(), bytes.size(), map);
 }
 
 int WorldView::DeckCell(int level, int x, int z) const { return deck::State(deck::Word(*this, level, x, z)); }

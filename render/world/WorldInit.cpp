@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "render/base/Shader.h"
 #include "render/people/HumanShaders.h"
+#include "render/people/StoredShaders.h"
 #include "render/world/WorldShaders.h"
 #include "render/world/WorldView.h"
 #include "rhi/Device.h"
@@ -91,7 +92,7 @@ MeshArrays WaterGrid() {
 bool WorldView::Init() {
   if (!rhi::g) return false;
   const std::string terrain = WithAtmos(kTerrainBody), worldTex = WithAtmos(kWorldTexBody),
-                    object = WithAtmos(kObjectBody), stored = WithAtmos(kStoredBodyBody), human = WithAtmos(kHumanFS),
+                    object = WithAtmos(kObjectBody), stored = WithAtmos(kStoredBodyFS), human = WithAtmos(kHumanFS),
                     building = WithAtmos(kBuildingBody), sky = WithAtmos(kSkyFS), water = WithAtmos(kWaterBody),
                     plant = WithAtmos(kPlantBody), deck = WithAtmos(kDeckBody);
   progTerrain = MakeProgram(kGroundVS, terrain.c_str(), "terrain");

@@ -198,6 +198,27 @@ void WorldView::DrawPerson3D(const Pass& p, const net::DrawObject& o, float h, f
     at.kind = o.walkWord != 0 ? 2 : 0;
   }
   if (deckMode && amount < 0.15f) at = AtStation(deckFixtures, RealDeck() != nullptr, at);
+  if (gfx.classic && progRegularPeople) {
+    // The classic look's stored body, in the colour pass only; on a deck it may take a seat of the map's fixtures.
+    if (shadow) return;
+    if (deckMode && amount < 0.15f)
+      at = OnSeat(
+          Models(static_cast<int>(mapId)).fixtures, deckLevel, [this](int m) { return SeatOf(m); }, at);
+    ApplyLight(progRegularPeople, fl);
+    DrawPerson(o, static_cast<int>(at.kind), amount, phase, now, Translate(at.x, h + at.lift, at.z) * RotY(at.facing),
+               vp);
+    ApplyLight(progObject, fl);
+    if (p.labels && !o.name.empty()) {
+      ScreenLabel l;
+      if (l.Place(p.labelVP, {at.x, h + 1.75f, at.z}, fl.eye, static_cast<float>(p.width),
+                  static_cast<float>(p.height))) {
+        l.text = o.name;
+        l.own = o.own;
+        p.labels->push_back(std::move(l));
+      }
+    }
+    return;
+  }
 
   const int r = RaceFromBodyType(o.model);
   const int sex = r >= 0 ? GenderFromBodyType(o.model) : static_cast<int>((seed >> 3) & 1);
@@ -377,8 +398,27 @@ void WorldView::DrawObjects(const Pass& p) {
 
     if (deckMode && !own && !(o.map == mapId && static_cast<int>(o.deck) == deckLevel)) continue;
     if (fpOn) {
-      // The own view model is the stored body's; without it nothing is drawn for the own avatar.
-      if (own) continue;
+      // The own view model is the stored body's held item before the camera; without the classic look's program
+      // nothing is drawn for the own avatar.
+      if (own) {
+        if (!shadow && gfx.classic && progRegularPeople) {
+          const float cp = std::cos(fpPitch), sp = std::sin(fpPitch), cy = std::cos(yaw), sy = std::sin(yaw);
+          const Vec3 f{-sy * cp, sp, -cy * cp}, r{cy, 0, -sy}, u{sp * sy, cp, sp * cy};
+          const auto fe = faces.find(o.id);
+          const float bob =
+              0.006f * static_cast<float>(std::sin(7 * now)) * (fe != faces.end() ? fe->second.amount : 0);
+          const float k = Recoil(actions, o.id, now);
+          const float ar = 0.15f + bob, au = -0.15f + 0.5f * k + 0.7f * std::fabs(bob), af = 0.36f - k;
+          const Vec3 at{eye.x + r.x * ar + u.x * au + f.x * af, eye.y + r.y * ar + u.y * au + f.y * af,
+                        eye.z + r.z * ar + u.z * au + f.z * af};
+          const Mat4 M{{-0.5f * f.x, -0.5f * f.y, -0.5f * f.z, 0, -0.5f * r.x, -0.5f * r.y, -0.5f * r.z, 0, -0.5f * u.x,
+                        -0.5f * u.y, -0.5f * u.z, 0, at.x, at.y, at.z, 1}};
+          ApplyLight(progRegularPeople, fl);
+          DrawPerson(o, 99, 0, 0, now, M, vp);
+          ApplyLight(progObject, fl);
+        }
+        continue;
+      }
       if (o.kind == 5 && o.model >= 11001 && o.model <= 11022 && std::hypot(px - ownPos.x, pz - ownPos.z) < 0.45f)
         continue;
     }

@@ -196,6 +196,8 @@ bool WorldView::ClipWalk(float fromX, float fromZ, float toX, float toZ, float* 
     return dx * dx + dz * dz < r * r;
   };
   auto passes = [&](const Pt2& p, const Pt2& s) {
+    // The curved bridge's wall zone: not entered, only left.
+    if (deckMode && !real && BridgeOutside(p.x, p.z, 0.22f) && !BridgeOutside(s.x, s.z, 0.22f)) return false;
     if (deckMode) return probeOk(p, s);
     for (const Landmark& l : landmarks)
       if (landmarkIn(l, p) && !landmarkIn(l, s)) return false;

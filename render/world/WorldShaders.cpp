@@ -53,36 +53,6 @@ void main() {
 }
 )";
 
-const char* const kStoredBodyVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNrm;
-layout(location = 2) in float aZone;
-layout(location = 3) in vec4 aB;
-layout(location = 4) in vec4 aW;
-layout(location = 5) in vec2 aUV;
-uniform mat4 uMVP;
-uniform mat4 uModel;
-uniform mat4 uBones[40];
-uniform float uPuff;
-out vec3 vPos;
-out vec3 vNrm;
-out vec2 vUV;
-flat out int vZone;
-void main() {
-  mat4 s = uBones[int(aB.x + 0.5)] * aW.x + uBones[int(aB.y + 0.5)] * aW.y + uBones[int(aB.z + 0.5)] * aW.z +
-           uBones[int(aB.w + 0.5)] * aW.w;
-  int zone = int(aZone + 0.5);
-  float push = zone == 1 ? 0.018 : zone == 2 ? 0.012 * uPuff : zone == 4 ? 0.016 * uPuff : 0.0;
-  vec3 p = aPos + aNrm * push;
-  vec4 sp = s * vec4(p, 1.0);
-  vPos = (uModel * sp).xyz;
-  vNrm = mat3(uModel) * (mat3(s) * aNrm);
-  vUV = aUV;
-  vZone = zone;
-  gl_Position = uMVP * sp;
-}
-)";
-
 const char* const kWaterVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uVP;
@@ -256,36 +226,6 @@ void main() {
   vec3 c = shade(alb, vPos, n, shadowAt(vPos, n, 0.04), 1.0, 0.2, 32.0) + uAmbSky * pow(rim, 3.0) * 0.35 +
            alb * uGlow * (1.0 + 0.7 * uNight) * 2.4;
   oColor = vec4(applyFog(c, vPos), 1.0);
-}
-)";
-
-const char* const kStoredBodyBody = R"(
-in vec3 vPos;
-in vec3 vNrm;
-in vec2 vUV;
-flat in int vZone;
-out vec4 oColor;
-uniform vec3 uPal[7];
-uniform sampler2D uLay[8];
-uniform vec3 uLayC[8];
-uniform int uLayN;
-uniform int uZoneMask;
-#define LAYER(i) if (uLayN > i) { vec4 t = texture(uLay[i], uv); base = base * (1.0 - t.a) + t.rgb * uLayC[i]; }
-void main() {
-  int zone = clamp(vZone, 0, 6);
-  vec3 base = uPal[zone];
-  if (uLayN > 0 && zone != 1 && zone < 5 && ((uZoneMask >> zone) & 1) == 0) {
-    vec2 uv = vUV;
-    if (uv.y < 0.0 || uZoneMask < 64) uv.y = 1.0 + uv.y;
-    base = texture(uLay[0], uv).rgb * uLayC[0];
-    LAYER(1) LAYER(2) LAYER(3) LAYER(4) LAYER(5) LAYER(6) LAYER(7)
-  }
-  vec3 n = normalize(vNrm);
-  vec3 v = normalize(uEye - vPos);
-  float rim = 1.0 - max(dot(n, v), 0.0);
-  float l = 0.24 + 0.66 * max(dot(n, uLightDir), 0.0) + 0.20 * max(dot(n, v), 0.0);
-  vec3 rc = vec3(0.10, 0.11, 0.13) * pow(rim, 2.5) * (zone >= 2 && zone <= 4 ? 1.0 : 0.4);
-  oColor = vec4(pow(clamp((base * l + rc) * classicLamps(vPos, uTint), 0.0, 1.0), vec3(2.2)), 1.0);
 }
 )";
 

@@ -4,18 +4,16 @@
 
 namespace render {
 
-extern const char* const kGroundVS;      // terrain and deck meshes in world coordinates
-extern const char* const kWorldTexVS;    // textured models
-extern const char* const kObjectVS;      // untextured models, boxes, spheres, buildings
-extern const char* const kStoredBodyVS;  // skinned stored bodies with puffed clothing zones
-extern const char* const kWaterVS;       // the water grid carried to the view
-extern const char* const kPlantVS;       // instanced plants with wind and distance fade
-extern const char* const kPositionVS;    // position only, for shadow maps
+extern const char* const kGroundVS;    // terrain and deck meshes in world coordinates
+extern const char* const kWorldTexVS;  // textured models
+extern const char* const kObjectVS;    // untextured models, boxes, spheres, buildings
+extern const char* const kWaterVS;     // the water grid carried to the view
+extern const char* const kPlantVS;     // instanced plants with wind and distance fade
+extern const char* const kPositionVS;  // position only, for shadow maps
 
 extern const char* const kTerrainBody;
 extern const char* const kWorldTexBody;
 extern const char* const kObjectBody;
-extern const char* const kStoredBodyBody;
 extern const char* const kBuildingBody;
 extern const char* const kSkyFS;  // body text like the others
 extern const char* const kWaterBody;

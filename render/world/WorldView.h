@@ -16,6 +16,7 @@
 #include "nav/Grid.h"
 #include "net/WorldTypes.h"
 #include "render/base/Model.h"
+#include "render/people/ClassicPeople.h"
 #include "render/people/HumanoidGL.h"
 #include "render/people/Loadout.h"
 #include "render/people/Weapon.h"
@@ -196,8 +197,8 @@ struct WorldView {
     int kind = 0;
     double start = 0;  // steady clock, seconds
   };
-  struct SkBody {};
-  struct Worn {};
+  using SkBody = StoredBody;  // a stored body (classic people block)
+  using Worn = PersonWorn;    // what the person callback said of one person
   // A run of plant instances of one vegetation mesh.
   struct Bucket {
     int kind = 0, variant = 0, lod = 0, first = 0, count = 0;
@@ -457,10 +458,23 @@ struct WorldView {
   // Display name of a fixture type, "Equipment" outside 456..501.
   static const char* FixtureName(int type);
   const MapModels::L* RealDeck();
+  // --- Bridge and fixtures (decks block)
+  // The fixture of the built deck nearest to (x, z), strictly closer than r; null when none.
+  const DeckFixture* NearFixture(float x, float z, float r, bool usableOnly) const;
+  // Whether (x, z) of the shown deck lies in the curved bridge's room but outside its ellipse shrunk by margin.
+  bool BridgeOutside(float x, float z, float margin) const;
   void BuildDeck(int level);
   void BuildDoors(double t);
   void RefreshShipState();
   void BeamAt(float x, float z);
+  // --- Transporter room (shell block): the first transporter console tile of the plan (decks, then rows, then
+  // columns): its deck and tile centre, each written where given; false (nothing written) when there is none.
+  bool TransporterRoom(int* deck, float* x, float* z) const;
+  // Whether a transporter console of the built deck lies strictly closer than r tiles to (x, z).
+  bool NearTransporterOp(float x, float z, float r) const;
+  // Transporter discs and consoles of the built deck (tiles), filled by the deck build.
+  std::vector<Flat> transporterDiscs;
+  std::vector<Flat> transporterConsoles;
 
   // --- Planet ground, landmarks, building exteriors and props (planet block)
   // The planet sample of tile (x, z) (clamped), computed on first request and cached.
@@ -633,6 +647,14 @@ struct WorldView {
   bool padOn = false;
   float padX = 0, padZ = 0;
   int padLevel = 0;
+  // The curved bridge of the built deck (valid while bridgeCurveOn): its level, the ellipse centre and
+  // semi-axes in the bridge frame (side = p . S, forward = p . F), the facing F and the room mask (N x N).
+  int bridgeCurveLevel = 0;
+  float bridgeCentreSide = 0, bridgeCentreForward = 0;
+  float bridgeRadiusSide = 0, bridgeRadiusForward = 0;
+  float bridgeFacing[2] = {0, 1};
+  std::vector<u8> bridgeRoomMask;
+  int realDeckSwitch = -1;        // "no_realdecks.txt": -1 not looked for yet, 1 present, 0 absent
   std::vector<float> doorSounds;  // distance of each door event from the own avatar
   float ownRise = 0;
   float animStep = 0;
@@ -663,6 +685,24 @@ struct WorldView {
   int lsOff = -1;                           // lamp shadows off: -1 not yet looked up
 
   static Loadout DefaultGear();
+
+  // --- Classic people: stored bodies, clothing sheets and the person drawing (classic people block)
+  // The body "people/" + name + ".skb", or null; the file is read once per name (failures are kept too).
+  const SkBody* Body(const std::string& name);
+  // The sheet "people/" + file, loaded without sRGB decoding; 0 when it does not load (kept too).
+  u32 PeopleTex(const std::string& file);
+  // Draws a person in the classic look with the "regular people" program current. mode: 0 standing or walking,
+  // 1 seated, 2 at a console, 99 the held item only (first-person view model); time in seconds.
+  void DrawPerson(const net::DrawObject& o, int mode, float speed, float phase, double time, const Mat4& model,
+                  const Mat4& viewProj);
+  // "people/layers.txt" and "people/held.txt", read on the first DrawPerson (wornLoaded).
+  std::map<u32, classic::LayerRow> peopleLayers;
+  std::map<u32, classic::HeldRow> peopleHeld;
+  int peoplePlay = -2;             // OVPLAY as a number: -2 not read yet, -1 unset or negative
+  int peopleDebug = -1;            // OVPDBG set: -1 not read yet
+  std::map<u32, bool> peopleSaid;  // ids whose debug lines were written
+  std::vector<float> peopleSkin;   // skin matrices of the body being drawn
+  classic::Plan personPlan;        // the plan of the person being drawn
 };
 
 }  // namespace render

@@ -1,9 +1,7 @@
 // A ship deck in the real program under the test display: the fake server enters a character on map 1011 (deck 0,
 // tile 4.5, 6.5) and the world view loads the deck plan from the program folder's "data/maps/" and builds deck 0.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -11,16 +9,14 @@
 
 #include "render/world/WorldView.h"
 #include "tests/support/DeckFixtures.h"
+#include "tests/support/DeckRun.h"
 #include "tests/support/FakeDevice.h"
-#include "tests/support/FakeServer.h"
-#include "tests/support/Forward.h"
 #include "tests/support/Program.h"
 #include "tests/support/WorldFixtures.h"
 
 namespace {
 
 using test::Image;
-using test::kStretch;
 
 class EndToEndDecks : public testing::Test {
  protected:
@@ -53,49 +49,12 @@ int Count(const Image& img, const std::function<bool(const unsigned char*)>& kee
 
 TEST_F(EndToEndDecks, CharacterOnAShipMapSeesDeckZero) {
   const std::string summary = Summary();
-  test::FakeServer server;
-  server.chars = {test::Char("Ada", "Vance", 4242)};
-  server.spot = {450, 0, 650, 0, 1011, 0};
-  ASSERT_TRUE(server.Start());
-  test::Forward fwd;
-  const std::string ip = fwd.Start("127.0.34.", 1, server.Port(test::FakeServer::kContact));
-  ASSERT_FALSE(ip.empty());
-
-  const std::string dir = test::ProgramFolder("decks");
-  test::WriteFile(dir + "server_ip.txt", ip + "\n");
-  test::WriteBytes(dir + "data/maps/map1011.deck", test::DeckBytes(test::ShipPlan1011()));
-  const pid_t pid = test::StartProgram(
-      dir, {"--noupdate", "--hidden", "--size", "800x500", "--autologin", "pilot:secret", "--autoselect", "0", "--cam",
-            "0.6:1.15:24", "--screenshot", "d", "--shot-every", "0.5"});
-  ASSERT_GT(pid, 0);
-  int code = -2;
-  auto quit = [&] {
-    if (code != -2) return code;
-    kill(pid, SIGTERM);
-    return code = test::WaitProgram(pid, static_cast<int>(60 * kStretch));
-  };
-  struct AtEnd {
-    std::function<int()> f;
-    ~AtEnd() { f(); }
-  } atEnd{quit};
-  const auto log = [&] { return test::ReadFile(dir + "ovrn.log"); };
-  // The newest picture once five were saved after the deck was built (the camera has settled on the character).
-  const auto shotAfterBuild = [&] {
-    const std::string text = log();
-    const std::size_t at = text.find("Deck 0 of map 1011:");
-    if (at == std::string::npos) return std::string();
-    std::vector<std::string> shots;
-    const std::string mark = "Screenshot saved: ";
-    for (std::size_t p = text.find(mark, at); p != std::string::npos; p = text.find(mark, p + 1))
-      shots.push_back(text.substr(p + mark.size(), text.find('\n', p) - p - mark.size()));
-    return shots.size() >= 5 ? shots.back() : std::string();
-  };
-  const auto deadline = std::chrono::milliseconds(static_cast<int>(180000 * kStretch));
-  std::string shot;
-  ASSERT_TRUE(test::WaitUntil([&] { return !(shot = shotAfterBuild()).empty(); }, deadline)) << log();
-  EXPECT_EQ(quit(), 0);
-
-  const std::string text = log();
+  const test::DeckRun run =
+      test::RunOnDeck("decks", "127.0.34.", 1011, 450, 650, test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24");
+  ASSERT_FALSE(run.shot.empty()) << run.log;
+  EXPECT_EQ(run.code, 0);
+  const std::string& text = run.log;
+  const std::string& shot = run.shot;
   std::string missing;
   EXPECT_TRUE(test::InOrder(
       text, {"Session: In the world: Ada Vance", "Deck map 1011: 3 decks of 24x24 tiles", summary}, &missing))
@@ -105,7 +64,7 @@ TEST_F(EndToEndDecks, CharacterOnAShipMapSeesDeckZero) {
   EXPECT_EQ(text.find("Shader error"), std::string::npos);
   EXPECT_EQ(text.find("Link error"), std::string::npos);
 
-  const Image img = test::LoadPng(dir + shot);
+  const Image img = test::LoadPng(run.dir + shot);
   ASSERT_EQ(img.w, 800);
   ASSERT_EQ(img.h, 500);
   // Seen from above: the lit deck in the middle of black space (nothing stands beyond the hull), bluish-grey floors.

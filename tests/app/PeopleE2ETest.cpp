@@ -5,13 +5,14 @@
 #include <string>
 
 #include "tests/support/Program.h"
+#include "tests/support/WorldFixtures.h"
 
 namespace {
 
 TEST(EndToEndPeople, TestScenePeopleAreGeneratedBodies) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
   const std::string dir = test::ProgramFolder("people");
-  test::WriteFile(dir + "data/no_classic.txt", "");
+  test::WriteBytes(dir + "data/no_classic.txt", "");  // makes the data folder too
   const int rc = test::Launch(
       dir, {"--noupdate", "--size", "640x400", "--scene", "100:0:2000:6400", "--screenshot", "p.png", "--frames", "20"},
       150);

@@ -4,6 +4,7 @@
 //
 // This first form keeps the state the shell sets; nothing is drawn yet, no
 // art or table is read and no effect fires.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,24 @@
 #include "ui/hud/BattleFx.h"
 
 struct ImGuiStyle;
+struct ImDrawList;
+
+namespace net {
+class Session;
+}
 
 namespace ui {
 
-class ChatPanel {};
+class GamePanels;
+
+// Sends a typed chat line on a channel.
+using ChatSend = std::function<void(const std::string& text, int channel)>;
+
+class ChatPanel {
+ public:
+  // The chat window over the lines (display scale, drawable size); an entered line goes to send.
+  void Draw(const std::vector<net::ChatLine>& lines, float scale, int w, int h, const ChatSend& send);
+};
 
 // Ten fixed chat lines for "--chat-demo"; none yet.
 std::vector<net::ChatLine> DemoChat();
@@ -25,6 +40,11 @@ class RegularWindows {
   bool comms = false, commsFocus = false;
   int commsChannel = 1;
   bool notes = false;
+
+  // The classic-look container windows and the comms chat window (window scale m).
+  void Draw(net::Session& session, GamePanels& panels, float m, const ChatSend& send);
+  // The "WHAT'S NEW" notes window while its flag is set.
+  void Notes(const std::string& base, float m);
 };
 
 class ClassicHud {
@@ -32,17 +52,39 @@ class ClassicHud {
   void Init(const std::string& dataDir);
   // Opens the chat line on a channel when closed and appends the character; the chat line is not built yet.
   void Type(char, int) {}
+  // The classic chat box over the lines; a typed line goes to send.
+  void Chat(const std::vector<net::ChatLine>& lines, const ChatSend& send);
   std::string dataDir;
+  // Uses the fixture the avatar faces; false when there is none.
+  std::function<bool()> useFixture;
+  // Paints an item's icon (draw list, x, y, size, item id); empty until the shell sets it.
+  std::function<void(ImDrawList*, float, float, float, unsigned)> itemIcon;
 };
 
 class ActionsPanel {
  public:
   void Load(const std::string& dataDir);
+  void Draw(net::Session& session, float scale, bool* open, bool deck);
 };
 
 class WorldPanels {
  public:
   void LoadNames(const std::string& dataDir);
+  // Turns new world events into toasts or a popup; true when something new arrived.
+  bool Pump(net::Session& session);
+  // Drops toasts older than 6 seconds.
+  void TickToasts(double time);
+  void Emotes(net::Session& session, float scale, bool* open);
+  void House(net::Session& session, float scale, bool* open);
+  void Contacts(net::Session& session, float scale, bool* open);
+  void Mail(net::Session& session, float scale, bool* open);
+  void Crew(net::Session& session, float scale, bool* open);
+  void Messages(net::Session& session, float scale, bool* open);
+  // These show themselves when the world state asks for them.
+  void DataPad(net::Session& session, float scale);
+  void Keypad(net::Session& session, float scale);
+  void Teach(net::Session& session, float scale);
+  void Popup(net::Session& session, float scale);
   std::vector<std::string> toasts;
 };
 

@@ -2,6 +2,10 @@
 
 namespace ui {
 
+void SideWindows::Start(const std::string&, const std::string&, int, const std::string&) {}
+
+void SideWindows::Draw(SDL_Window*) {}
+
 bool SideWindows::Command(const std::string&) { return false; }
 
 bool SideWindows::Running() const { return false; }

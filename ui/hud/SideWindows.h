@@ -6,11 +6,16 @@
 #include <string>
 
 union SDL_Event;
+struct SDL_Window;
 
 namespace ui {
 
 class SideWindows {
  public:
+  // Starts the program once per run (data folder, server address, port, account); later calls do nothing.
+  void Start(const std::string& dataDir, const std::string& address, int port, const std::string& account);
+  // Draws the program's windows for the frame.
+  void Draw(SDL_Window* window);
   bool Command(const std::string& text);
   bool Running() const;
   void Stop();

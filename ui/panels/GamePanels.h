@@ -11,6 +11,10 @@
 
 struct ImDrawList;
 
+namespace net {
+class Session;
+}
+
 namespace ui {
 
 class GamePanels {
@@ -73,9 +77,33 @@ class GamePanels {
   // Reads "gear.cfg" into the loadout; false leaves it unchanged.
   static bool LoadGear(const std::string& path, render::Loadout& loadout);
 
+  // The personal device's sleeve button and records window (display scale).
+  void Draw(net::Session& session, float scale);
+  // The windows and consoles below draw while *open is set; their close buttons clear it.
+  void Helm(net::Session& session, float scale, bool* open);
+  void Tactical(net::Session& session, float scale, bool* open);
+  void Intel(net::Session& session, float scale, bool* open);
+  void Teleporter(net::Session& session, float scale, bool* open);
+  // Sets *starMap when the player asks for the 3D map.
+  void Astro(net::Session& session, float scale, bool* open, bool* starMap);
+  // The plain engineering window over the deck the player is aboard.
+  void Engineering(net::Session& session, float scale, bool* open, const DeckProbe& probe);
+  // The gear window; rewrites the file at path when the loadout changes.
+  void GearWindow(net::Session& session, float scale, bool* open, render::Loadout& loadout, int race,
+                  const std::string& path);
+  void BugReport(net::Session& session, float scale, bool* open);
+  void Skills(net::Session& session, float scale, bool* open);
+  void Needs(net::Session& session, float scale, bool* open);
+  void Who(net::Session& session, float scale, bool* open);
+  void Craft(net::Session& session, float scale, bool* open);
+  void Systems(net::Session& session, float scale, bool* open);
+  void TradeDrop(net::Session& session, float scale, bool* open);
+  void Trade(net::Session& session, float scale, bool* open);
+
   // Transporter state, written by the shell every frame aboard a ship.
   bool beamRoom = false;
   bool beamAtConsole = false;
+  bool beamPads = false;  // the room's deck lists transporter pads (the first in beamPadX, beamPadZ)
   int beamDeckShown = 0;
   int beamDeck = 0;
   float beamPadX = 0, beamPadZ = 0;

@@ -1,0 +1,331 @@
+// The in-world layout over passes in and out of the world: the side links against the fake side services, the
+// console states for the side-window program, the command station, the transporter fields and countdown, the
+// background mute and the windows that open by themselves. The session never starts.
+#include "app/Layout.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/KeyMaps.h"
+#include "tests/app/FakePorts.h"
+#include "tests/support/DeckFixtures.h"
+#include "tests/support/FakeSideService.h"
+#include "tests/support/ImGuiHarness.h"
+
+namespace {
+
+constexpr std::uint32_t kIds[] = {1986, 1985, 1999, 1995};
+
+// The side-window program as the key maps see it: it runs and takes commands while `runs` is set.
+struct FakeSide final : app::KeyPorts {
+  bool runs = false;
+  std::vector<std::string> side;
+  bool SideCommand(const std::string& text) override {
+    side.push_back(text);
+    return runs;
+  }
+  bool SideRunning() override { return runs; }
+  int NearLandmark(float, float) override { return 0; }
+  bool PopupOpen() override { return false; }
+  void Pointer(float* x, float* y) override { *x = *y = 0; }
+  SDL_Keycode KeyFromScancode(SDL_Scancode, SDL_Keymod) override { return SDLK_UNKNOWN; }
+  bool Fullscreen() override { return false; }
+  void SetFullscreen(bool) override {}
+  void Type(char, int) override {}
+};
+
+struct Layout : ::testing::Test {
+  test::ImGuiHarness ui{1280, 960};
+  test::FakeSideService svc;
+  test::WorldShell w;
+  FakeSide* side = nullptr;
+  std::atomic<bool> seat{false};
+
+  void SetUp() override {
+    for (std::uint32_t id : kIds)
+      svc.On(id, [this, id](const test::SideRequest& r) {
+        if (id == 1986 && r.op == "watch") return test::SideReply(seat ? R"({"seat":1,"tok":"T1"})" : R"({"seat":0})");
+        if (id == 1986 && !seat) return test::SideReply(R"({"ok":1,"seat":0})");
+        return test::SideReply(R"({"ok":0})");
+      });
+    ASSERT_TRUE(svc.Start());
+    std::strcpy(w.s->server, "127.0.0.1");
+    std::strcpy(w.s->account, "tester");
+    auto fake = std::make_unique<FakeSide>();
+    side = fake.get();
+    w.s->keyPorts = std::move(fake);
+  }
+  void TearDown() override {
+    w.s->fleetLink.Stop();
+    w.s->termLink.Stop();
+    w.s->pcdLink.Stop();
+    w.s->repairLink.Stop();
+    svc.Stop();
+  }
+  // One pass of the side-link step, in or out of the world.
+  void Pass(bool inWorld) {
+    w.s->inWorld = inWorld;
+    ui.Frame([&] { app::SideLinks(*w.s, svc.Port()); });
+  }
+  // The connections each message id came in on.
+  std::map<std::uint32_t, std::set<int>> Conns() const {
+    std::map<std::uint32_t, std::set<int>> out;
+    for (const test::SideRequest& r : svc.Requests()) out[r.id].insert(r.conn);
+    return out;
+  }
+  bool AllAsked(std::size_t conns) const {
+    return svc.WaitFor(
+        [&](const std::vector<test::SideRequest>& got) {
+          std::map<std::uint32_t, std::set<int>> by;
+          for (const test::SideRequest& r : got) by[r.id].insert(r.conn);
+          for (std::uint32_t id : kIds)
+            if (by[id].size() < conns) return false;
+          return true;
+        },
+        15000);
+  }
+  std::vector<bool> Running() const {
+    return {w.s->fleetLink.running, w.s->termLink.running, w.s->pcdLink.running, w.s->repairLink.running};
+  }
+};
+
+TEST_F(Layout, EachLinkStartsOncePerStayAndStopsOnTheFirstPassOutside) {
+  Pass(true);
+  EXPECT_EQ(Running(), std::vector<bool>(4, true));
+  EXPECT_TRUE(w.s->termWindow.walkTo) << "the terminal window gets its walk-to callback";
+  ASSERT_TRUE(AllAsked(1)) << "every link reached its service";
+  for (int i = 0; i < 5; ++i) Pass(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (std::uint32_t id : kIds) EXPECT_EQ(Conns()[id].size(), 1u) << id << ": restarted within one stay";
+
+  app::Shell& s = *w.s;
+  s.termWindow.open = s.pcdWindow.open = s.repairWindow.open = true;
+  net::Json::Parse(R"({"page":1})", s.termWindow.page);
+  s.termWindow.decks.resize(2);
+  s.termWindow.deckMap = true;
+  Pass(false);
+  EXPECT_EQ(Running(), std::vector<bool>(4, false));
+  EXPECT_FALSE(s.termWindow.open);
+  EXPECT_EQ(s.termWindow.page.type, 0) << "the page is dropped";
+  EXPECT_TRUE(s.termWindow.decks.empty());
+  EXPECT_FALSE(s.termWindow.deckMap);
+  EXPECT_FALSE(s.pcdWindow.open);
+  EXPECT_FALSE(s.repairWindow.open);
+  Pass(false);
+  EXPECT_EQ(Running(), std::vector<bool>(4, false));
+
+  Pass(true);  // a new stay
+  EXPECT_EQ(Running(), std::vector<bool>(4, true));
+  EXPECT_TRUE(AllAsked(2)) << "each link connected again";
+}
+
+TEST_F(Layout, CommandDemoKeepsOnlyTheFleetLink) {
+  w.s->opt.commandDemo = true;
+  w.s->fleetLink.Start("127.0.0.1", svc.Port(), "tester");
+  for (bool in : {true, false, true, false}) {
+    Pass(in);
+    EXPECT_EQ(Running(), (std::vector<bool>{true, false, false, false})) << "in the world: " << in;
+  }
+  ASSERT_TRUE(svc.WaitOp("watch", 1, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (const test::SideRequest& r : svc.Requests()) EXPECT_EQ(r.id, 1986u) << r.op;
+}
+
+TEST_F(Layout, ConsoleStatesGoOutUntilTheProgramTakesThem) {
+  app::Shell& s = *w.s;
+  const struct {
+    bool app::OpenFlags::*flag;
+    const char *on, *off;
+  } consoles[] = {{&app::OpenFlags::helm, "helm1", "helm0"}, {&app::OpenFlags::science, "sci1", "sci0"}};
+  for (const auto& c : consoles) {
+    side->side.clear();
+    side->runs = false;
+    s.open.*c.flag = true;
+    Pass(false);
+    Pass(false);
+    EXPECT_EQ(side->side, (std::vector<std::string>{c.on, c.on})) << "sent again while refused";
+    side->runs = true;
+    Pass(false);
+    Pass(false);
+    EXPECT_EQ(side->side.size(), 3u) << c.on << " goes out once taken";
+    s.open.*c.flag = false;
+    Pass(false);
+    Pass(false);
+    EXPECT_EQ(side->side, (std::vector<std::string>{c.on, c.on, c.on, c.off})) << c.off << " once";
+    s.open.*c.flag = true;
+    Pass(false);
+    side->runs = false;  // the program ended: nothing counts as sent any more
+    Pass(false);
+    side->runs = true;
+    Pass(false);
+    EXPECT_EQ(side->side, (std::vector<std::string>{c.on, c.on, c.on, c.off, c.on, c.on})) << c.on;
+    s.open.*c.flag = false;
+    Pass(false);
+  }
+}
+
+TEST_F(Layout, SittingDownOpensTheCommandStationOnceWithItsSound) {
+  app::Shell& s = *w.s;
+  s.world.deckMode = true;
+  seat = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!s.open.station && std::chrono::steady_clock::now() < deadline) {
+    Pass(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(s.open.station);
+  for (int i = 0; i < 5; ++i) Pass(true);
+  EXPECT_EQ(w.p->sounds, (std::vector<std::pair<int, float>>{{1, 0.7f}}));
+  seat = false;  // standing up: the next answer says so
+  while (s.open.station && std::chrono::steady_clock::now() < deadline) {
+    Pass(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(s.open.station);
+  EXPECT_EQ(w.p->sounds.size(), 1u);
+}
+
+TEST(LayoutSteps, BeamOutCountdown) {
+  double beam = 100;
+  const struct {
+    double now;
+    const char* text;
+  } steps[] = {
+      {98.5, "TRANSPORT IN 1.5 s - step onto the platform"},
+      {99.0, "TRANSPORT IN 1.0 s - step onto the platform"},
+      {99.96, "TRANSPORT IN 0.0 s - step onto the platform"},
+      {100.0, "ENERGIZING"},
+      {101.0, "ENERGIZING"},
+      {101.99, "ENERGIZING"},
+      {102.01, ""},
+      {98.5, ""},  // cleared: nothing afterwards
+  };
+  for (const auto& st : steps) EXPECT_EQ(app::Countdown(&beam, st.now), st.text) << st.now;
+  EXPECT_EQ(beam, 0);
+}
+
+TEST(LayoutSteps, BackgroundMuteNeverUndoesThePlayersMute) {
+  test::WorldShell w;
+  app::Shell& s = *w.s;
+  s.cs.muteBg = true;
+  app::BackgroundMute(s, false);
+  EXPECT_TRUE(s.mixer.mute) << "focus lost";
+  app::BackgroundMute(s, false);
+  EXPECT_TRUE(s.mixer.mute);
+  app::BackgroundMute(s, true);
+  EXPECT_FALSE(s.mixer.mute) << "focus back";
+
+  s.mixer.mute = true;  // the player's mute
+  app::BackgroundMute(s, false);
+  app::BackgroundMute(s, true);
+  EXPECT_TRUE(s.mixer.mute);
+
+  s.mixer.mute = false;
+  app::BackgroundMute(s, false);
+  ASSERT_TRUE(s.mixer.mute);
+  s.cs.muteBg = false;  // switched off while muted for the background
+  app::BackgroundMute(s, false);
+  EXPECT_FALSE(s.mixer.mute);
+  app::BackgroundMute(s, false);
+  EXPECT_FALSE(s.mixer.mute) << "switched off: no mute";
+}
+
+TEST(LayoutSteps, ATradeOpensTheClosedTradeWindow) {
+  test::ImGuiHarness ui;
+  test::WorldShell w;
+  app::Shell& s = *w.s;
+  ui.Frame([&] { app::RemainingWindows(s); });
+  EXPECT_FALSE(s.open.tradeDrop);
+  s.session.world.Record(150, wt::Zeros(4));
+  s.inWorld = false;
+  ui.Frame([&] { app::RemainingWindows(s); });
+  EXPECT_FALSE(s.open.tradeDrop) << "only in the world";
+  s.inWorld = true;
+  ui.Frame([&] { app::RemainingWindows(s); });
+  EXPECT_TRUE(s.open.tradeDrop);
+}
+
+// A plan of two decks of 10 with the given transporter console tiles (level, x, z, word).
+void Ship(render::WorldView& v, const std::vector<std::array<int, 4>>& consoles) {
+  test::DeckPlan p = test::DeckPlan::Make(2, 10, 2);
+  p.Fill(0, 0, 0, 9, 9, 460);
+  p.Fill(1, 0, 0, 9, 9, 460);
+  for (const auto& c : consoles) p.At(c[0], c[1], c[2]) = static_cast<std::uint32_t>(c[3]);
+  const std::string bytes = test::DeckBytes(p);
+  EXPECT_TRUE(v.LoadDeckBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 7));
+}
+
+TEST(LayoutSteps, TransporterRoomIsTheFirstConsoleTile) {
+  const struct {
+    const char* what;
+    std::vector<std::array<int, 4>> consoles;
+    bool found;
+    int deck;
+    float x, z;
+  } cases[] = {
+      {"none", {}, false, -1, -1, -1},
+      {"decks first", {{0, 2, 5, 456}, {1, 1, 0, 456}}, true, 0, 2.5f, 5.5f},
+      {"rows first", {{0, 7, 2, 456}, {0, 1, 3, 457}}, true, 0, 7.5f, 2.5f},
+      {"457 with the door flag", {{1, 4, 4, 457 | 0x10000}}, true, 1, 4.5f, 4.5f},
+  };
+  for (const auto& c : cases) {
+    render::WorldView v;
+    Ship(v, c.consoles);
+    int deck = -1;
+    float x = -1, z = -1;
+    EXPECT_EQ(v.TransporterRoom(&deck, &x, &z), c.found) << c.what;
+    EXPECT_EQ(deck, c.deck) << c.what;
+    EXPECT_FLOAT_EQ(x, c.x) << c.what;
+    EXPECT_FLOAT_EQ(z, c.z) << c.what;
+  }
+  render::WorldView v;
+  v.transporterConsoles = {{9, 9}, {0, 2}};
+  EXPECT_FALSE(v.NearTransporterOp(1.6f, 2, 1.6f)) << "exactly 1.6 away";
+  EXPECT_TRUE(v.NearTransporterOp(1.5f, 2, 1.6f));
+  EXPECT_FALSE(render::WorldView().NearTransporterOp(0, 0, 1.6f)) << "no consoles";
+}
+
+TEST(LayoutSteps, TransporterFieldsFollowTheDeck) {
+  test::WorldShell w;
+  app::Shell& s = *w.s;
+  Ship(s.world, {{1, 3, 2, 456}});
+  s.world.transporterConsoles = {{3.5f, 2.5f}};
+  s.world.transporterDiscs = {{6.5f, 6.5f}, {7.5f, 6.5f}};
+  ui::GamePanels& p = s.panels;
+  s.snap.info.x = 400;
+  s.snap.info.z = 300;
+  s.world.deckLevel = 0;  // another deck than the room's
+  app::TransporterStep(s);
+  EXPECT_TRUE(p.beamRoom);
+  EXPECT_EQ(p.beamDeck, 1);
+  EXPECT_EQ(p.beamDeckShown, 1);
+  EXPECT_FALSE(p.beamAtConsole);
+  EXPECT_FALSE(p.beamPads);
+  s.world.deckLevel = 1;
+  p.beamRequest = true;
+  p.beamTime = 55;
+  app::TransporterStep(s);
+  EXPECT_TRUE(p.beamAtConsole);
+  EXPECT_TRUE(p.beamPads);
+  EXPECT_FLOAT_EQ(p.beamPadX, 6.5f);
+  EXPECT_FALSE(p.beamRequest) << "the request is taken";
+  s.world.deckMode = false;  // off the ship
+  p.beamRequest = true;
+  app::TransporterStep(s);
+  EXPECT_FALSE(p.beamRoom || p.beamAtConsole || p.beamPads);
+  EXPECT_EQ(p.beamDeck, 0);
+  EXPECT_FLOAT_EQ(p.beamPadX, 0);
+  EXPECT_TRUE(p.beamRequest) << "kept off the ship";
+  EXPECT_EQ(p.beamTime, 55);
+}
+
+}  // namespace

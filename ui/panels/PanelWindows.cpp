@@ -1,0 +1,24 @@
+// The device, character and console windows of the game-window object: their calls are in place, their contents
+// come later, so none of them draws anything yet.
+#include "ui/panels/GamePanels.h"
+
+namespace ui {
+
+void GamePanels::Draw(net::Session&, float) {}
+void GamePanels::Helm(net::Session&, float, bool*) {}
+void GamePanels::Tactical(net::Session&, float, bool*) {}
+void GamePanels::Intel(net::Session&, float, bool*) {}
+void GamePanels::Teleporter(net::Session&, float, bool*) {}
+void GamePanels::Astro(net::Session&, float, bool*, bool*) {}
+void GamePanels::Engineering(net::Session&, float, bool*, const DeckProbe&) {}
+void GamePanels::GearWindow(net::Session&, float, bool*, render::Loadout&, int, const std::string&) {}
+void GamePanels::BugReport(net::Session&, float, bool*) {}
+void GamePanels::Skills(net::Session&, float, bool*) {}
+void GamePanels::Needs(net::Session&, float, bool*) {}
+void GamePanels::Who(net::Session&, float, bool*) {}
+void GamePanels::Craft(net::Session&, float, bool*) {}
+void GamePanels::Systems(net::Session&, float, bool*) {}
+void GamePanels::TradeDrop(net::Session&, float, bool*) {}
+void GamePanels::Trade(net::Session&, float, bool*) {}
+
+}  // namespace ui

@@ -1,0 +1,20 @@
+// The terminal, device, repair and ship-management windows: their calls are in place, their contents come later,
+// so none of them draws anything yet.
+#include "ui/windows/Windows.h"
+
+namespace ui {
+
+void TermWindow::Draw(net::TermLink&, float) {}
+
+void PcdWindow::Draw(net::PcdLink&, float) {}
+
+void RepairWindow::Draw(net::PcdLink&, float) {}
+
+void ShipSide::Pump(net::Session&, bool, bool) {}
+void ShipSide::Computer(net::Session&, float, bool*) {}
+void ShipSide::Routes(net::Session&, float, bool*) {}
+void ShipSide::Economy(net::Session&, float, bool*) {}
+void ShipSide::Machines(net::Session&, float, bool*) {}
+void ShipSide::Field(net::Session&, float, bool*) {}
+
+}  // namespace ui
