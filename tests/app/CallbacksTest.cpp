@@ -3,6 +3,7 @@
 #include "app/Callbacks.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -167,9 +168,11 @@ TEST(Callbacks, DemoSenderNumbersItsLinesAndNamesTheChannels) {
   EXPECT_EQ(lines.back().number, 42u) << "numbering goes on from the last line";
 }
 
-// Walk grids in a folder of their own; every test uses map numbers of its own (the grid cache keeps them).
+// Walk grids in a folder of this process's own (ctest runs the tests side by side); every test uses map numbers of
+// its own (the grid cache keeps them).
 struct Walk : ::testing::Test {
-  std::string dir = (std::filesystem::temp_directory_path() / "ovrn_callbacks_walk/").string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / ("ovrn_callbacks_walk_" + std::to_string(getpid()) + "/")).string();
   net::Session ses;
   render::WorldView view;
   void SetUp() override {
