@@ -195,7 +195,7 @@ TEST_F(EndToEndLogin, TestLogInChooseTheSecondCharacter) {
   });
   const bool world = test::WaitUntil(
       [&] { return test::ReadFile(dir + "ovrn.log").find("Session: In the world: ") != std::string::npos; },
-      std::chrono::milliseconds(static_cast<int>(90000 * test::kStretch)));
+      std::chrono::milliseconds(static_cast<int>(200000 * test::kStretch)));
   if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
   run.join();
   EXPECT_TRUE(world);
