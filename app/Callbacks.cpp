@@ -67,7 +67,7 @@ ui::ChatSend DemoSender(std::vector<net::ChatLine>& list) {
     l.kind = channel > 0 ? 1 : 0;
     l.own = true;
     l.channel = channel == 1 ? "Global" : channel == 2 ? "Fleet" : channel == 3 ? "Faction" : "";
-    l.speaker = "Ensign Demo";
+    l.speaker = "Jessa Morrow";
     l.text = text;
     lines->push_back(std::move(l));
   };

@@ -27,6 +27,14 @@ struct Controls {
   float starDownX = 0, starDownY = 0;  // the last left press on the star map
   int cMode = 1;                       // 1 peace, 2 defend, 3 fight
   std::uint32_t cTarget = 0;           // the person last targeted in a battle mode
+  float cRange = 30;                   // the combat window's range in tiles
+  std::array<int, 2> cSet{3, 3};       // energy-weapon setting 1..5 of the right and the left hand
+  int hireN = 1;                       // the bridge window's applicant number, never below 1
+  int hirePos = 0;                     // the bridge window's crew position (index into kPos)
+
+  // The turbolift ride seen last frame: the car (0 none) and its moving flag.
+  std::uint32_t rideWas = 0;
+  bool mvWas = false;
 
   // The cinematic spin.
   bool spin = false;

@@ -9,8 +9,10 @@
 #include "app/KeyMaps.h"
 #include "app/Ports.h"
 #include "app/Shell.h"
+#include "app/ShellWindows.h"
 #include "imgui.h"
 #include "render/people/Race.h"
+#include "ui/base/DrawText.h"
 
 namespace app {
 
@@ -46,8 +48,8 @@ void VolumeNotice(const Shell& s) {
   else
     std::snprintf(text, sizeof text, "Volume %d%%", static_cast<int>(std::lround(s.mixer.volume * 100.0f)));
   const ImVec2 d = ImGui::GetIO().DisplaySize;
-  ImGui::GetForegroundDrawList()->AddText(ImGui::GetFont(), 26 * s.scale,
-                                          ImVec2(d.x * 0.5f - 60 * s.scale, d.y * 0.12f), 0xff78dcff, text);
+  ui::DrawText(ImGui::GetForegroundDrawList(), ImGui::GetFont(), 26 * s.scale,
+               ImVec2(d.x * 0.5f - 60 * s.scale, d.y * 0.12f), 0xff78dcff, text);
 }
 
 void CountdownStep(Shell& s) {
@@ -59,8 +61,8 @@ void CountdownStep(Shell& s) {
   const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
   const ImVec2 at((d.x - ts.x) * 0.5f, d.y * 0.18f);
   ImDrawList* l = ImGui::GetForegroundDrawList();
-  l->AddText(font, size, ImVec2(at.x + 2, at.y + 2), 0xc8000000, text.c_str());
-  l->AddText(font, size, at, 0xffffe678, text.c_str());
+  ui::DrawText(l, font, size, ImVec2(at.x + 2, at.y + 2), 0xc8000000, text.c_str());
+  ui::DrawText(l, font, size, at, 0xffffe678, text.c_str());
 }
 
 void FpsOverlay(const Shell& s) {
@@ -69,8 +71,8 @@ void FpsOverlay(const Shell& s) {
   std::snprintf(text, sizeof text, "%.0f fps", ImGui::GetIO().Framerate);
   const float w = ImGui::GetIO().DisplaySize.x, tw = ImGui::CalcTextSize(text).x;
   ImDrawList* l = ImGui::GetForegroundDrawList();
-  l->AddText(ImVec2(w - tw - 9, 7), 0xdc000000, text);
-  l->AddText(ImVec2(w - tw - 10, 6), 0xff6edc50, text);
+  ui::DrawText(l, ImVec2(w - tw - 9, 7), 0xdc000000, text);
+  ui::DrawText(l, ImVec2(w - tw - 10, 6), 0xff6edc50, text);
 }
 
 void GearStep(Shell& s) {
@@ -319,6 +321,7 @@ void InterfaceLast(Shell& s) {
   if (OnDeck(s)) s.panels.Intel(s.session, s.scale, &s.open.intelligence);
   SideLinks(s, kPort);
   RemainingWindows(s);
+  ShellWindows(s);  // the ride, turbolift, medical, combat and bridge windows
 }
 
 }  // namespace app

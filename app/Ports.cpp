@@ -34,6 +34,7 @@ render::WorldView::DeckFixture ShellPorts::NearFixture(float x, float z, float r
 }
 bool ShellPorts::RealDeck() { return s.world.RealDeck() != nullptr; }
 int ShellPorts::DeckType(int level, int x, int z) { return s.world.DeckType(level, x, z); }
+int ShellPorts::DeckCell(int level, int x, int z) { return s.world.DeckCell(level, x, z); }
 bool ShellPorts::StarClick(float x, float y, int w, int h) { return s.starMap.Click(x, y, w, h); }
 void ShellPorts::StarInput(float dx, float dy, float wheel) { s.starMap.Input(dx, dy, wheel); }
 void ShellPorts::SpaceInput(float dx, float dy, float wheel) { s.space.Input(dx, dy, wheel); }
@@ -43,6 +44,7 @@ void ShellPorts::ImGuiEvent(const SDL_Event& e) { ImGui_ImplSDL3_ProcessEvent(&e
 bool ShellPorts::Hotkey(const std::string& chord) { return s.termWindow.Hotkey(s.termLink, chord); }
 void ShellPorts::Play(int effect, float volume) { s.mixer.Play(static_cast<audio::Sfx>(effect), volume, 0); }
 bool ShellPorts::PlayWav(int id, float volume) { return s.mixer.PlayWav(id, volume, 0); }
+void ShellPorts::Loop(int id, float level) { s.mixer.Loop(id, level); }
 SDL_Keymod ShellPorts::Mods() { return SDL_GetModState(); }
 const bool* ShellPorts::Keys(int* n) { return SDL_GetKeyboardState(n); }
 std::uint64_t ShellPorts::Ticks() { return SDL_GetTicks(); }

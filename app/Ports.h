@@ -33,6 +33,8 @@ struct Ports {
   virtual render::WorldView::DeckFixture NearFixture(float x, float z, float r, bool usable) = 0;
   virtual bool RealDeck() = 0;
   virtual int DeckType(int level, int x, int z) = 0;
+  // The walkable state of a deck tile: 0 outside or not walkable, 1 walkable, 2 a door.
+  virtual int DeckCell(int level, int x, int z) = 0;
 
   // The star map, the space view and the showroom.
   virtual bool StarClick(float x, float y, int w, int h) = 0;
@@ -48,6 +50,7 @@ struct Ports {
   // The mixer.
   virtual void Play(int effect, float volume) = 0;
   virtual bool PlayWav(int id, float volume) = 0;
+  virtual void Loop(int id, float level) = 0;
 
   // Input devices and the clock: the modifier state, the key state by scancode (n entries) and milliseconds.
   virtual SDL_Keymod Mods() = 0;
@@ -71,6 +74,7 @@ struct ShellPorts final : Ports {
   render::WorldView::DeckFixture NearFixture(float x, float z, float r, bool usable) override;
   bool RealDeck() override;
   int DeckType(int level, int x, int z) override;
+  int DeckCell(int level, int x, int z) override;
   bool StarClick(float x, float y, int w, int h) override;
   void StarInput(float dx, float dy, float wheel) override;
   void SpaceInput(float dx, float dy, float wheel) override;
@@ -80,6 +84,7 @@ struct ShellPorts final : Ports {
   bool Hotkey(const std::string& chord) override;
   void Play(int effect, float volume) override;
   bool PlayWav(int id, float volume) override;
+  void Loop(int id, float level) override;
   SDL_Keymod Mods() override;
   const bool* Keys(int* n) override;
   std::uint64_t Ticks() override;

@@ -145,6 +145,12 @@ void DrawBackdrop(Shell& s) {
   s.space.backdrop = true;
   s.space.Draw(bw, bh, s.now, sp, nullptr);
   s.space.backdrop = false;
+  const float fwd[3] = {0, 0, 1}, up[3] = {0, 1, 0};  // the fixed camera's defaults
+  for (int i = 0; i < 3; ++i) {
+    s.space.camFwd[i] = fwd[i];
+    s.space.camUp[i] = up[i];
+  }
+  s.space.fovY = 0.785398f;
   rhi::g->BindTarget(0);
   rhi::g->Viewport(0, 0, s.w, s.h);
   s.world.backdropTex = s.bdTex;
@@ -160,8 +166,20 @@ void DrawScene(Shell& s) {
   switch (ChooseScene(s.inWorld, s.starMapOpen, s.outsideView, s.gameUi)) {
     case Scene::StarMap: DrawStarMap(s); break;
     case Scene::Outside:
+      s.space.weaponFit = s.session.world.Hardpoints();
       s.space.highlight = s.panels.lockedTarget;
       s.space.Draw(s.w, s.h, s.now, s.session.world.Space(), &s.labels);
+      if (s.effects) {
+        const render::SpaceView::PostInputs& in = s.space.post;
+        s.fx.haveDepth = in.valid ? 1 : 0;
+        s.fx.zNear = in.zNear;
+        s.fx.zFar = in.zFar;
+        s.fx.tanHalfFov = in.tanHalfFov;
+        s.fx.aspect = in.aspect;
+        s.fx.sunUv[0] = in.sunUv[0];
+        s.fx.sunUv[1] = in.sunUv[1];
+        s.fx.sunShaft = in.sunShaft;
+      }
       break;
     case Scene::World: DrawWorld(s); break;
     case Scene::Showroom: s.showroom.Draw(s.w, s.h, s.now); break;

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "ui/base/LabelMatches.h"
 
 namespace ui {
 
@@ -16,25 +17,7 @@ std::string g_want;                      // label to click, empty for none
 int g_phase = 0;                         // 0 searching, else frames of the click
 int g_wait = 0;                          // frames searched without a match
 
-std::string Cut(std::string s, const char* marker) {
-  std::size_t at = s.find(marker);
-  if (at != std::string::npos && at != 0) s.erase(at);
-  return s;
-}
-
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
-
-bool LabelMatches(const std::string& label, const std::string& want) {
-  std::string l = Cut(Cut(label, "###"), "##");
-  if (l == want) return true;
-  if (l.size() > want.size() && (l.rfind("##lcd_", 0) == 0 || l.rfind("##pill_", 0) == 0) && EndsWith(l, want))
-    return l[l.size() - want.size() - 1] == '_';
-  return false;
-}
 
 void TestClick(const std::string& label) {
   if (ImGuiContext* ctx = ImGui::GetCurrentContext()) ctx->TestEngineHookItems = true;
@@ -82,13 +65,19 @@ void TestFrame() {
 
 }  // namespace ui
 
+// A test's interface harness linked into the program sees every item too; the program itself has none.
+__attribute__((weak)) void TestItemAdd(ImGuiID id, const ImRect& bb, const ImGuiLastItemData* item);
+__attribute__((weak)) void TestItemInfo(ImGuiID id, const char* label, ImGuiItemStatusFlags flags);
+
 // Dear ImGui is built with its test-engine hooks on; these are the program's.
-void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, const ImRect& bb, const ImGuiLastItemData*) {
+void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, const ImRect& bb, const ImGuiLastItemData* item) {
   ui::g_rect[id] = bb;
+  if (TestItemAdd) TestItemAdd(id, bb, item);
 }
 
-void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label, ImGuiItemStatusFlags) {
+void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label, ImGuiItemStatusFlags flags) {
   if (label) ui::g_label[id] = label;
+  if (TestItemInfo) TestItemInfo(id, label, flags);
 }
 
 void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}

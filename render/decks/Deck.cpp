@@ -1,13 +1,13 @@
 // The deck mesher: one level of the loaded plan into the floor mask, the deck and ceiling meshes
 // and the lists of lamps, doors, fixtures and the minimap outline, with the bridge and the fixtures
-// (DeckBridge.cpp, DeckFixtures.cpp). The transporter room, props, hardpoints and doors are not
-// built yet: the door, ship-state and beam steps do nothing.
+// (DeckBridge.cpp, DeckFixtures.cpp), the transporter room, room props and hardpoint machines
+// (DeckTransporter.cpp, DeckRooms.cpp, DeckSystems.cpp).
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "core/Log.h"
-#include "render/decks/DeckParts.h"
+#include "render/decks/DeckLife.h"
 #include "rhi/Device.h"
 
 namespace render {
@@ -235,6 +235,10 @@ void WorldView::BuildDeck(int level) {
   deck::BuildDais(*this, t, work);
   deck::PlaceFixtures(*this, t, work);
   deck::BuildBridge(*this, t, work);
+  // The transporter room, the room props, then the hardpoint machines and their status hash.
+  deck::BuildTransporter(*this, t);
+  deck::DressRooms(*this, t, work);
+  deck::BuildSystems(*this, t);
 
   UploadTerrainMesh(deckGeo, deckVbo, deckIbo, deckIndexCount, mesh.verts, mesh.indices);
 
@@ -245,6 +249,7 @@ void WorldView::BuildDeck(int level) {
       const float param = t.LampAt(lv, x, z) ? 1.0f : inMask(bridgeRoom, x, z) ? 2.0f : 0.0f;
       TileQuad(ceiling, x, z, deck::kWallHeight, -1, kCeiling, 13, param);
     }
+  deck::BeamEmitters(*this, ceiling);
   UploadTerrainMesh(ceilGeo, ceilVbo, ceilIbo, ceilIndexCount, ceiling.verts, ceiling.indices);
 
   core::Log("Deck %d of map %d: %d floor tiles, %zu fixtures, %zu doors, %zu lights", lv, static_cast<int>(mapId),
@@ -252,11 +257,5 @@ void WorldView::BuildDeck(int level) {
   if (std::getenv("OVFIX"))
     for (const DeckFixture& f : deckFixtures) core::Log("  fixture %d at %.1f,%.1f", f.type, f.x, f.z);
 }
-
-void WorldView::BuildDoors(double) {}
-
-void WorldView::RefreshShipState() {}
-
-void WorldView::BeamAt(float, float) {}
 
 }  // namespace render

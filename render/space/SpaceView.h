@@ -1,8 +1,6 @@
 #pragma once
-// The space scene around the own ship.
-//
-// This first form cannot draw: Init reports the view unavailable, so the
-// shell draws no outside view, viewscreen, backdrop or parked ships.
+// The space scene around the own ship: the orbit camera of the outside view, the bridge viewscreen's camera and
+// the fixed camera of the deck backdrop; the contacts of the own system with their hulls and turrets.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,7 +13,8 @@
 
 namespace net {
 struct SpaceInfo;
-}
+struct SpaceContact;
+}  // namespace net
 
 namespace render {
 
@@ -44,10 +43,54 @@ class SpaceView {
     const Model* model = nullptr;  // the stored hull model, owned by the model cache
   };
 
+  // Smoothing state of one contact.
+  struct Track {
+    double x = 0, y = 0, z = 0;
+    float lastX = 0, lastZ = 0;
+    float heading = 0;
+    float smoothHeading = 0;
+    float bank = 0;
+    bool started = false;
+  };
+
+  // What post-processing needs of the last Draw's camera.
+  struct PostInputs {
+    bool valid = false;
+    float zNear = 0.25f;
+    float zFar = 1500.0f;
+    float tanHalfFov = 0.45f;
+    float aspect = 1.0f;
+    float sunUv[2] = {0.5f, 0.5f};
+    float sunShaft = 0;
+  };
+
+  // The set-up one Draw shares between its passes.
+  struct Frame {
+    int w = 0, h = 0;
+    const net::SpaceContact* own = nullptr;
+    float t = 0;  // shader time
+    double now = 0;
+    float dt = 0, a5 = 0, a25 = 0, a3 = 0;
+    Vec3 ownPos;  // smoothed, in contact units
+    Vec3 light, lightCol, ambSky, ambGround;
+    bool atmosphere = false;
+    float ownLen = 30;
+    Vec3 eye, target, up, fwd, right, camUp;
+    float halfFov = 0.45f, zNear = 0.5f, zFar = 40000, aspect = 1;
+    Mat4 view, proj, viewProj;
+  };
+
   bool Init();
   void Input(float dx, float dy, float wheel);
   // Draws the space scene for the current target (labels may be null).
   void Draw(int w, int h, double t, const net::SpaceInfo& space, std::vector<ScreenLabel>* labels);
+
+  // Frame set-up of Draw (tracks, light, camera, post inputs); false, with nothing changed, for an empty target.
+  bool Begin(int w, int h, double t, const net::SpaceInfo& space, Frame* f);
+  // Puts a program in use with the frame's light.
+  void UseLit(std::uint32_t program, const Frame& f);
+  // The ships of the own system with their turrets and labels.
+  void ShipPass(const Frame& f, const net::SpaceInfo& space, std::vector<ScreenLabel>* labels);
 
   // The hull of a ship class: from its deck plan, else procedural; never fails.
   Mesh& ShipMesh(std::uint32_t shipClass);
@@ -60,17 +103,46 @@ class SpaceView {
   bool classTableRead = false;
   std::map<std::uint32_t, std::unique_ptr<Model>> modelCache;  // null: the model did not load
   std::uint32_t hullProgram = 0;
+  std::map<std::string, std::uint32_t> pictureCache;
+  std::map<std::uint32_t, Mesh> planetMeshes;
+  double lastTime = 0;  // time of the previous Draw, 0 before the first
   std::map<std::uint32_t, Mesh> hullCache;
-
-  std::string dataDir;
+  int orbitDirValid = 0;
+  std::uint32_t orbitDirPlanet = 0;
+  Vec3 orbitDir;
+  float flareVis = 0;
+  Mesh planetMesh;
+  std::uint32_t orbitPlanet = 0;
+  float planetRadius = 420;
+  std::uint32_t shipProgram = 0, planetProgram = 0, atmoProgram = 0, skyProgram = 0;
+  std::uint32_t skyGeo = 0;  // the device's default vertex array
   std::uint32_t planetSeed = 1;
   float seaLevel = 0.52f;
-  bool viewscreen = false;
-  bool backdrop = false;
-  std::uint32_t highlight = 0;
+  bool viewscreen = false;  // bridge camera
+  bool backdrop = false;    // fixed camera
   float camFwd[3] = {0, 0, 1};
   float camUp[3] = {0, 1, 0};
   float fovY = 0.785398f;
+  std::string dataDir;
+  float yaw = 2.4f;
+  float pitch = 0.25f;
+  float distance = 0;  // 0 or less: chosen from the own ship's length
+  std::map<std::uint32_t, Track> tracks;
+  PostInputs post;
+  std::uint32_t fxProgram = 0, fxGeo = 0, fxBuffer = 0;
+  std::uint32_t highlight = 0;  // the own ship's target
+  std::map<std::uint32_t, Vec3> shipPositions;
+  std::map<std::uint32_t, float> shipLengths;
+  std::map<std::uint32_t, Mat4> shipMatrices;
+  std::map<std::uint32_t, std::uint32_t> shipClasses;
+  std::map<int, int> weaponFit;                                         // own weapon slot -> 0 empty, 1 laser, 2 other
+  std::map<std::uint32_t, std::pair<std::uint32_t, double>> lastShots;  // attacker -> (target, steady seconds)
+  Mesh turretMeshes[3];
+  bool turretsBuilt = false;
+
+ private:
+  void BuildTurrets();
+  void DrawTurrets(const Frame& f, const net::SpaceContact& c, const Mesh& m, const Mat4& model);
 };
 
 }  // namespace render

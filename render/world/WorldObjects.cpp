@@ -318,7 +318,7 @@ void WorldView::SetObjects(std::vector<net::DrawObject> list, float x, float y, 
       beams.push_back({ownPos.x, ownPos.z, t, true});
       for (const net::DrawObject& o : objects)
         if (o.own) beamTimes[o.id] = t;
-      ++beamSoundCount;
+      ++beamCount;
     }
     beamMap = keyMap;
     beamLevel = keyLevel;
@@ -342,7 +342,7 @@ void WorldView::SetObjects(std::vector<net::DrawObject> list, float x, float y, 
     if (fresh && t > beamQuiet && !byLift(p.x, p.z)) {
       beams.push_back({p.x, p.z, t, true});
       beamTimes[o.id] = t;
-      ++beamSoundCount;
+      ++beamCount;
     }
   }
   if (present.size() != people) {
@@ -358,7 +358,7 @@ void WorldView::SetObjects(std::vector<net::DrawObject> list, float x, float y, 
       }
       if (t > beamQuiet && !byLift(it->second.x, it->second.z)) {
         beams.push_back({it->second.x, it->second.z, t, false});
-        ++beamSoundCount;
+        ++beamCount;
       }
       it = present.erase(it);
     }
@@ -371,7 +371,7 @@ void WorldView::SetObjects(std::vector<net::DrawObject> list, float x, float y, 
     else
       ++it;
   }
-  beamSoundCount = std::min(beamSoundCount, 3);
+  beamCount = std::min(beamCount, 3);
 }
 
 }  // namespace render

@@ -123,9 +123,9 @@ void WorldView::ScenePass(const Pass& p) {
         d.BindGeometry(ceilGeo);
         d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(ceilIndexCount), 0);
       }
-      if (doorIdx) {
-        d.BindGeometry(doorGeo);
-        d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(doorIdx), 0);
+      if (doorIndexCount) {
+        d.BindGeometry(doorGeometry);
+        d.DrawIndexed(rhi::Topology::Triangles, doorIndexCount, 0);
       }
     }
   } else if (!heights.empty()) {

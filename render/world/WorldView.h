@@ -475,6 +475,22 @@ struct WorldView {
   // Transporter discs and consoles of the built deck (tiles), filled by the deck build.
   std::vector<Flat> transporterDiscs;
   std::vector<Flat> transporterConsoles;
+  // --- Hardpoints, doors and the ship-state refresh (deck life block)
+  // A platform disc with its radius: the ceiling puts a beam emitter over it.
+  struct BeamSpot {
+    float x = 0, z = 0, r = 0;
+  };
+  // A ship-system hardpoint tile of the built deck.
+  struct SystemFixture {
+    std::int32_t x = 0, z = 0, type = 0;
+  };
+  std::vector<BeamSpot> beamSpots;
+  std::vector<SystemFixture> systemFixtures;
+  std::vector<std::int32_t> systemStatus;  // 0..3 per hardpoint, as built
+  std::int32_t shipStateHash = 0;          // h * 31 + status + 2 over the hardpoints, as built
+  double doorClock = 0;                    // time of the previous BuildDoors; 0 before the first
+  u32 doorGeometry = 0, doorVertexBuffer = 0, doorIndexBuffer = 0;  // door leaves and sparks, dynamic
+  int doorIndexCount = 0;
 
   // --- Planet ground, landmarks, building exteriors and props (planet block)
   // The planet sample of tile (x, z) (clamped), computed on first request and cached.
@@ -633,7 +649,6 @@ struct WorldView {
   u32 progDeck = 0;
   u32 deckGeo = 0, deckVbo = 0, deckIbo = 0, deckIndexCount = 0;  // deck mesh
   u32 ceilGeo = 0, ceilVbo = 0, ceilIbo = 0, ceilIndexCount = 0;  // ceiling mesh
-  u32 doorGeo = 0, doorIdx = 0;                                   // door mesh
   // R8 floor mask of the built level (N x N) and the N it was made for.
   u32 deckMaskTex = 0;
   int deckMaskSide = 0;
@@ -671,7 +686,7 @@ struct WorldView {
   std::vector<Beam> beams;
   int beamMap = -1, beamLevel = -1;
   double beamQuiet = 0;
-  int beamSoundCount = 0;
+  int beamCount = 0;  // beam sounds still to play; the shell takes them
   float ownTile[2] = {};
 
   // First person.

@@ -3,6 +3,7 @@
 // is kept as a line of text, sounds and walks can be read back.
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,8 @@ struct FakePorts final : app::Ports {
   render::WorldView::DeckFixture fixture;
   bool realDeck = false;
   int deckType = 0;
+  std::function<int(int, int, int)> deckCell;  // DeckCell's answer (0 when empty)
+  bool wavOk = true;                           // PlayWav finds the sound
   bool hotkeyTaken = false;
   bool sideTaken = false;
   SDL_Keymod mods = SDL_KMOD_NONE;
@@ -34,6 +37,7 @@ struct FakePorts final : app::Ports {
   std::vector<std::string> calls;             // view, star map, space view and showroom calls
   std::vector<std::pair<int, float>> sounds;  // effect and volume
   std::vector<std::pair<int, float>> wavs;
+  std::vector<std::pair<int, float>> loops;
   std::vector<std::string> chords;
   std::size_t objectsFed = 0;
 
@@ -81,6 +85,7 @@ struct FakePorts final : app::Ports {
   render::WorldView::DeckFixture NearFixture(float, float, float, bool) override { return fixture; }
   bool RealDeck() override { return realDeck; }
   int DeckType(int, int, int) override { return deckType; }
+  int DeckCell(int level, int x, int z) override { return deckCell ? deckCell(level, x, z) : 0; }
   bool StarClick(float x, float y, int w, int h) override {
     char t[96];
     std::snprintf(t, sizeof t, "StarClick %.1f %.1f %d %d", x, y, w, h);
@@ -99,8 +104,9 @@ struct FakePorts final : app::Ports {
   void Play(int effect, float volume) override { sounds.emplace_back(effect, volume); }
   bool PlayWav(int id, float volume) override {
     wavs.emplace_back(id, volume);
-    return true;
+    return wavOk;
   }
+  void Loop(int id, float level) override { loops.emplace_back(id, level); }
   SDL_Keymod Mods() override { return mods; }
   const bool* Keys(int* n) override {
     *n = 512;

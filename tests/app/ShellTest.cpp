@@ -34,7 +34,7 @@ TEST(Shell, ViewscreenTargetIsMadeOnceAndTheWindowIsBoundAgain) {
   EXPECT_EQ(t->desc.width, 960u);
   EXPECT_EQ(t->desc.height, 432u);
   EXPECT_EQ(t->desc.colorTex, s->viewTex);
-  EXPECT_EQ(dev.Count("Clear"), 2);
+  EXPECT_EQ(dev.Count("Clear"), 4);  // the shell's and the space view's, each frame
   EXPECT_FALSE(s->space.viewscreen);
   EXPECT_EQ(dev.state.target, 0u);
   EXPECT_EQ(dev.state.viewport, (std::array<int, 4>{0, 0, 640, 480}));

@@ -1,6 +1,8 @@
 #include "tests/support/ImGuiHarness.h"
 
 #include "imgui_internal.h"
+#include "ui/base/DrawText.h"
+#include "ui/base/LabelMatches.h"
 
 namespace test {
 
@@ -23,9 +25,13 @@ ImGuiHarness::ImGuiHarness(float w, float h, float step) {
   io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
 #endif
   ctx_->TestEngineHookItems = true;
+  ui::g_textHook = [](ImVec2 pos, ImU32 col, float size, std::string_view text) {
+    if (ImGuiHarness* h = Current()) h->OnText(pos, col, size, text);
+  };
 }
 
 ImGuiHarness::~ImGuiHarness() {
+  ui::g_textHook = nullptr;
   ImGui::DestroyContext(ctx_);
   if (g_current == this) g_current = nullptr;
 }
@@ -41,6 +47,8 @@ void ImGuiHarness::Mouse(float x, float y) { Io().AddMousePosEvent(x, y); }
 void ImGuiHarness::Button(bool down, int button) { Io().AddMouseButtonEvent(button, down); }
 void ImGuiHarness::Key(ImGuiKey key, bool down) { Io().AddKeyEvent(key, down); }
 void ImGuiHarness::Chars(const char* utf8) { Io().AddInputCharactersUTF8(utf8); }
+void ImGuiHarness::Wheel(float dy, float dx) { Io().AddMouseWheelEvent(dx, dy); }
+void ImGuiHarness::Record(bool on) { ctx_->TestEngineHookItems = on; }
 
 void ImGuiHarness::Textures() {
 #if IMGUI_VERSION_NUM >= 19200
@@ -72,6 +80,7 @@ void ImGuiHarness::Frame(const Draw& draw) {
   Textures();
 #endif
   building_.clear();
+  drawing_.clear();
   rects_.clear();
   if (beforeFrame) beforeFrame();
   ImGui::NewFrame();
@@ -79,6 +88,7 @@ void ImGuiHarness::Frame(const Draw& draw) {
   ImGui::Render();
   Textures();
   items_.swap(building_);
+  texts_.swap(drawing_);
   ++frames_;
 }
 
@@ -97,22 +107,49 @@ void ImGuiHarness::Frames(int n, const Draw& draw) {
   for (int i = 0; i < n; ++i) Frame(draw);
 }
 
-void ImGuiHarness::Click(float x, float y, const Draw& draw, int clicks) {
+void ImGuiHarness::Click(float x, float y, const Draw& draw, int clicks, int button) {
   Mouse(x, y);
   Frame(draw);
   for (int i = 0; i < clicks; ++i) {
-    Button(true);
+    Button(true, button);
     Frame(draw);
-    Button(false);
+    Button(false, button);
     Frame(draw);
   }
 }
 
-bool ImGuiHarness::Click(const std::string& label, const Draw& draw, int clicks) {
+bool ImGuiHarness::Click(const std::string& label, const Draw& draw, int clicks, int button) {
   std::vector<Item> found = Find(label);
   if (found.empty()) return false;
   ImVec2 c = found.front().Centre();
-  Click(c.x, c.y, draw, clicks);
+  Click(c.x, c.y, draw, clicks, button);
+  return true;
+}
+
+bool ImGuiHarness::ClickId(unsigned id, const Draw& draw, int clicks, int button) {
+  for (const Item& it : items_) {
+    if (it.id != id) continue;
+    ImVec2 c = it.Centre();
+    Click(c.x, c.y, draw, clicks, button);
+    return true;
+  }
+  return false;
+}
+
+bool ImGuiHarness::Drag(const std::string& from, const std::string& to, const Draw& draw) {
+  std::vector<Item> a = Find(from), b = Find(to);
+  if (a.empty() || b.empty()) return false;
+  const ImVec2 p = a.front().Centre(), q = b.front().Centre();
+  Mouse(p.x, p.y);
+  Frame(draw);
+  Button(true);
+  Frame(draw);
+  for (int i = 1; i <= 4; ++i) {
+    Mouse(p.x + (q.x - p.x) * i / 4, p.y + (q.y - p.y) * i / 4);
+    Frame(draw);
+  }
+  Button(false);
+  Frame(draw);
   return true;
 }
 
@@ -139,43 +176,65 @@ int ImGuiHarness::Vertices() const {
 
 std::vector<ImGuiHarness::Item> ImGuiHarness::Find(const std::string& label) const {
   std::vector<Item> out;
-  for (const Item& it : items_) {
-    std::string l = it.label;
-    std::size_t cut = l.find("##");
-    if (cut != std::string::npos && cut != 0) l.erase(cut);
-    if (l == label) out.push_back(it);
-  }
+  for (const Item& it : items_)
+    if (ui::LabelMatches(it.label, label)) out.push_back(it);
+  return out;
+}
+
+std::vector<ImGuiHarness::Drawn> ImGuiHarness::FindText(const std::string& text) const {
+  std::vector<Drawn> out;
+  for (const Drawn& d : texts_)
+    if (d.text == text) out.push_back(d);
   return out;
 }
 
 ImGuiHarness* ImGuiHarness::Current() { return g_current; }
 
-void ImGuiHarness::OnItemAdd(unsigned id, const ImVec2& min, const ImVec2& max) {
+void ImGuiHarness::OnItemAdd(unsigned id, const ImVec2& min, const ImVec2& max, bool disabled) {
   Item& it = rects_[id];
+  it.id = id;
   it.min = min;
   it.max = max;
+  it.disabled = disabled;
 }
 
-void ImGuiHarness::OnItemInfo(unsigned id, const char* label) {
+void ImGuiHarness::OnItemInfo(unsigned id, const char* label, int statusFlags) {
   Item it;
   auto r = rects_.find(id);
   if (r != rects_.end()) it = r->second;
+  it.id = id;
   it.label = label ? label : "";
+  it.checked = (statusFlags & ImGuiItemStatusFlags_Checked) != 0;
+  it.hovered = (statusFlags & ImGuiItemStatusFlags_HoveredRect) != 0;
   building_.push_back(it);
+}
+
+void ImGuiHarness::OnText(ImVec2 pos, ImU32 col, float size, std::string_view text) {
+  if (ctx_->TestEngineHookItems) drawing_.push_back({std::string(text), pos, col, size});
 }
 
 }  // namespace test
 
-// Dear ImGui is built with its test-engine hooks on. These weak ones record items for the harness; the program's
-// own hooks (app/TestHooks.cpp) replace them where the shell is linked, and the harness then finds no items.
+// What the harness records of every item; the program's own hooks (app/TestHooks.cpp) call these where the shell is
+// linked, the weak hooks below where it is not.
+void TestItemAdd(ImGuiID id, const ImRect& bb, const ImGuiLastItemData* item) {
+  const bool disabled = item && (item->ItemFlags & ImGuiItemFlags_Disabled) != 0;
+  if (test::ImGuiHarness* h = test::ImGuiHarness::Current()) h->OnItemAdd(id, bb.Min, bb.Max, disabled);
+}
+
+void TestItemInfo(ImGuiID id, const char* label, ImGuiItemStatusFlags flags) {
+  if (test::ImGuiHarness* h = test::ImGuiHarness::Current()) h->OnItemInfo(id, label, flags);
+}
+
+// Dear ImGui is built with its test-engine hooks on: these weak ones stand in where the shell is not linked.
 __attribute__((weak)) void ImGuiTestEngineHook_ItemAdd(ImGuiContext*, ImGuiID id, const ImRect& bb,
-                                                       const ImGuiLastItemData*) {
-  if (test::ImGuiHarness* h = test::ImGuiHarness::Current()) h->OnItemAdd(id, bb.Min, bb.Max);
+                                                       const ImGuiLastItemData* item) {
+  TestItemAdd(id, bb, item);
 }
 
 __attribute__((weak)) void ImGuiTestEngineHook_ItemInfo(ImGuiContext*, ImGuiID id, const char* label,
-                                                        ImGuiItemStatusFlags) {
-  if (test::ImGuiHarness* h = test::ImGuiHarness::Current()) h->OnItemInfo(id, label);
+                                                        ImGuiItemStatusFlags flags) {
+  TestItemInfo(id, label, flags);
 }
 
 __attribute__((weak)) void ImGuiTestEngineHook_Log(ImGuiContext*, const char*, ...) {}

@@ -40,7 +40,7 @@ std::vector<std::uint8_t> ObjectMsg(std::uint32_t kind, std::uint32_t id, std::u
 void WorldRun::SetUp() {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
   server.chars = {Char("Ada", "Vance", 4242)};
-  server.spot = {6400, 300, 6400, 1, 100, 0};
+  server.spot = enterAt;
   ASSERT_TRUE(server.Start());
   for (int i = 60; i < 250 && ip.empty(); ++i) {
     const std::string a = "127.0.0." + std::to_string(i);

@@ -46,6 +46,8 @@ class WorldRun : public testing::Test {
   std::vector<FakeServer::Got> Received(std::uint32_t id, std::size_t minBytes = 0) const;
 
   FakeServer server;
+  // Where Ada enters the world: a fixture's constructor may move it (the server's thread reads it once started).
+  Spot enterAt{6400, 300, 6400, 1, 100, 0};
   Forward fwd;
   std::string ip, dir;
   pid_t pid = -1;

@@ -2,8 +2,6 @@
 
 namespace ui {
 
-std::vector<net::ChatLine> DemoChat() { return {}; }
-
 void ClassicHud::Init(const std::string& dir) { dataDir = dir; }
 
 void ActionsPanel::Load(const std::string&) {}

@@ -10,6 +10,7 @@
 
 #include "net/WorldTypes.h"
 #include "ui/hud/BattleFx.h"
+#include "ui/hud/ChatPanel.h"
 
 struct ImGuiStyle;
 struct ImDrawList;
@@ -21,18 +22,6 @@ class Session;
 namespace ui {
 
 class GamePanels;
-
-// Sends a typed chat line on a channel.
-using ChatSend = std::function<void(const std::string& text, int channel)>;
-
-class ChatPanel {
- public:
-  // The chat window over the lines (display scale, drawable size); an entered line goes to send.
-  void Draw(const std::vector<net::ChatLine>& lines, float scale, int w, int h, const ChatSend& send);
-};
-
-// Ten fixed chat lines for "--chat-demo"; none yet.
-std::vector<net::ChatLine> DemoChat();
 
 class RegularWindows {
  public:

@@ -1,10 +1,8 @@
-// The chat, container, toast and everyday windows: their calls are in place, their contents come later, so none of
+// The container, toast and everyday windows: their calls are in place, their contents come later, so none of
 // them draws anything yet.
 #include "ui/hud/Hud.h"
 
 namespace ui {
-
-void ChatPanel::Draw(const std::vector<net::ChatLine>&, float, int, int, const ChatSend&) {}
 
 void RegularWindows::Draw(net::Session&, GamePanels&, float, const ChatSend&) {}
 void RegularWindows::Notes(const std::string&, float) {}

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "rhi/Device.h"
+#include "ui/base/DrawText.h"
 #include "ui/login/LoginScreen.h"
 #include "ui/login/Painters.h"
 
@@ -51,7 +52,7 @@ float SpacedWidth(ImFont* f, float px, const char* text, float spacing) {
 
 void Spaced(ImDrawList* dl, ImFont* f, float px, float x, float y, ImU32 col, const char* text, float spacing) {
   for (const char* c = text; *c; ++c) {
-    dl->AddText(f, px, ImVec2(x, y), col, c, c + 1);
+    ui::DrawText(dl, f, px, ImVec2(x, y), col, c, c + 1);
     x += f->CalcTextSizeA(px, FLT_MAX, 0.0f, c, c + 1).x + spacing;
   }
 }
@@ -217,15 +218,16 @@ float Title(ImDrawList* dl, float W, float H, double t, float s, float k, bool d
 
     for (int i = 0; i < 16; ++i) {
       const float a = static_cast<float>(i) * kTau / 16;
-      dl->AddText(f, sz, ImVec2(at.x + 0.045f * sz * std::cos(a), at.y + 0.045f * sz * std::sin(a)), 0x14FF6E32, kName);
+      ui::DrawText(dl, f, sz, ImVec2(at.x + 0.045f * sz * std::cos(a), at.y + 0.045f * sz * std::sin(a)), 0x14FF6E32,
+                   kName);
     }
     const float d = std::max(0.012f * sz, 1.5f);
     for (int i = 0; i < 8; ++i) {
       const float a = static_cast<float>(i) * kTau / 8;
-      dl->AddText(f, sz, ImVec2(at.x + d * std::cos(a), at.y + d * std::sin(a)), 0xE6280A04, kName);
+      ui::DrawText(dl, f, sz, ImVec2(at.x + d * std::cos(a), at.y + d * std::sin(a)), 0xE6280A04, kName);
     }
     first = dl->VtxBuffer.Size;
-    dl->AddText(f, sz, at, 0xFFFFFFFF, kName);
+    ui::DrawText(dl, f, sz, at, 0xFFFFFFFF, kName);
     Shade(dl, first, at.y + 0.12f * hT, at.y + 0.9f * hT, 0xFFFFF8F4, 0xFFFF9468);
   }
   return ring.y + radii.y + 8 * s + (gSmall ? 1.05f * FontPx(gSmall) : 0.0f);

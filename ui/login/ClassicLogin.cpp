@@ -5,6 +5,7 @@
 
 #include "imgui.h"
 #include "rhi/Device.h"
+#include "ui/base/DrawText.h"
 #include "ui/login/Classic.h"
 #include "ui/login/Painters.h"
 
@@ -29,7 +30,7 @@ void Bevel(ImDrawList* dl, ImVec2 a, ImVec2 b, float w, ImU32 topLeft, ImU32 bot
 
 void Say(ImDrawList* dl, ImVec2 at, float px, ImU32 col, const std::string& text, float wrap = 0) {
   ImFont* f = gHead ? gHead : ImGui::GetFont();
-  dl->AddText(f, px, at, col, text.c_str(), text.c_str() + text.size(), wrap);
+  ui::DrawText(dl, f, px, at, col, text.c_str(), text.c_str() + text.size(), wrap);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "imgui.h"
 #include "rhi/Device.h"
+#include "ui/base/DrawText.h"
 #include "ui/login/Backdrop.h"
 #include "ui/login/Classic.h"
 #include "ui/login/Painters.h"
@@ -257,11 +258,11 @@ LoginAction LoginScreen::Draw(const LoginView& view, char* server, int serverSiz
         const std::string ini = Initials(c.first, c.last);
         const float ip = 0.8f * headPx;
         const ImVec2 is = head->CalcTextSizeA(ip, FLT_MAX, 0.0f, ini.c_str());
-        dl->AddText(head, ip, ImVec2(disc.x - is.x / 2, disc.y - is.y / 2), text, ini.c_str());
+        ui::DrawText(dl, head, ip, ImVec2(disc.x - is.x / 2, disc.y - is.y / 2), text, ini.c_str());
         const std::string name = c.last.empty() ? c.first : c.first + " " + c.last;
-        dl->AddText(head, headPx, ImVec2(p.x + 60 * s, p.y + 7 * s), text, name.c_str());
+        ui::DrawText(dl, head, headPx, ImVec2(p.x + 60 * s, p.y + 7 * s), text, name.c_str());
         if (!c.third.empty())
-          dl->AddText(small, smallPx, ImVec2(p.x + 60 * s, p.y + rowH - smallPx - 8 * s), muted, c.third.c_str());
+          ui::DrawText(dl, small, smallPx, ImVec2(p.x + 60 * s, p.y + rowH - smallPx - 8 * s), muted, c.third.c_str());
         ImGui::PopID();
       }
       ImGui::EndChild();
@@ -294,8 +295,8 @@ LoginAction LoginScreen::Draw(const LoginView& view, char* server, int serverSiz
     const float f = gSmall ? FontPx(gSmall) : ImGui::GetFontSize();
     char line[256];
     std::snprintf(line, sizeof line, "v%s   |   %.0f fps   |   F11 fullscreen", view.version.c_str(), view.fps);
-    bg->AddText(font, f, ImVec2(16 * s, H - 16 * s - 2.1f * f), 0xC8D2AA96, line);
-    if (!view.gpu.empty()) bg->AddText(font, f, ImVec2(16 * s, H - 16 * s - f), 0xAAAA826E, view.gpu.c_str());
+    ui::DrawText(bg, font, f, ImVec2(16 * s, H - 16 * s - 2.1f * f), 0xC8D2AA96, line);
+    if (!view.gpu.empty()) ui::DrawText(bg, font, f, ImVec2(16 * s, H - 16 * s - f), 0xAAAA826E, view.gpu.c_str());
   }
   ImGui::SetNextWindowPos(ImVec2(W - 16 * s, H - 16 * s), ImGuiCond_Always, ImVec2(1, 1));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));

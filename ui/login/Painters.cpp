@@ -9,6 +9,7 @@
 
 #include "platform/Fonts.h"
 #include "rhi/Device.h"
+#include "ui/base/DrawText.h"
 #include "ui/login/LoginScreen.h"
 
 namespace ui {
@@ -144,12 +145,12 @@ void Txt(ImDrawList* dl, bool bold, float size, float x, float y, unsigned col, 
   if (spacing > 0) {
     for (const char* c = p; c < end;) {
       const std::size_t n = CodePointLen(c, static_cast<std::size_t>(end - c));
-      dl->AddText(f, px, ImVec2(x, y), col, c, c + n);
+      ui::DrawText(dl, f, px, ImVec2(x, y), col, c, c + n);
       x += f->CalcTextSizeA(px, FLT_MAX, 0.0f, c, c + n).x + spacing;
       c += n;
     }
   } else {
-    dl->AddText(f, px, ImVec2(x, y), col, p, end);
+    ui::DrawText(dl, f, px, ImVec2(x, y), col, p, end);
   }
 }
 
@@ -198,7 +199,7 @@ bool MetalButton(const char* label, ImVec2 p0, ImVec2 p1, unsigned textCol, floa
   if (!end) end = label + std::strlen(label);
   const ImVec2 ts = f->CalcTextSizeA(px, FLT_MAX, 0.0f, label, end);
   const ImVec2 at((w0.x + w1.x - ts.x) * 0.5f, (w0.y + w1.y - ts.y) * 0.5f);
-  dl->AddText(f, px, at, enabled ? textCol : 0xFF464646, label, end);
+  ui::DrawText(dl, f, px, at, enabled ? textCol : 0xFF464646, label, end);
   return clicked && enabled;
 }
 
@@ -222,7 +223,7 @@ void Label(const char* text, float s) {
   const char* end = text + std::strlen(text);
   for (const char* c = text; c < end;) {
     const std::size_t n = CodePointLen(c, static_cast<std::size_t>(end - c));
-    dl->AddText(font, f, at, col, c, c + n);
+    ui::DrawText(dl, font, f, at, col, c, c + n);
     at.x += font->CalcTextSizeA(f, FLT_MAX, 0.0f, c, c + n).x + 1.6f * s;
     c += n;
   }

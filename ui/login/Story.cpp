@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "imgui.h"
+#include "ui/base/DrawText.h"
 #include "ui/login/Classic.h"
 #include "ui/login/Painters.h"
 
@@ -98,7 +99,7 @@ float DrawStory(ImDrawList* dl, float W, float H, bool signIn) {
         if (M * ts.y > 0.3f * H) M = 0.3f * H / ts.y;
         M *= m.introScale;
         const float x = (W - ts.x * M) / 2, y = H * (0.45f - 0.12f * (1 - m.introScale)) - 0.5f * ts.y * M;
-        dl->AddText(font, 100 * M, ImVec2(x, y), static_cast<ImU32>(m.introAlpha * 255) << 24 | 0x50D2FFu, tb, te);
+        ui::DrawText(dl, font, 100 * M, ImVec2(x, y), static_cast<ImU32>(m.introAlpha * 255) << 24 | 0x50D2FFu, tb, te);
       }
     }
 
@@ -134,7 +135,7 @@ float DrawStory(ImDrawList* dl, float W, float H, bool signIn) {
       const char* hint = "Click or press Space to skip";
       const float px = 16 * H / 1080;
       const ImVec2 hs = font->CalcTextSizeA(px, FLT_MAX, 0.0f, hint);
-      dl->AddText(font, px, ImVec2(W - 24 - hs.x, H - 18 - hs.y), 0xA0969696u, hint);
+      ui::DrawText(dl, font, px, ImVec2(W - 24 - hs.x, H - 18 - hs.y), 0xA0969696u, hint);
     }
   }
   if (m.flash > 0) dl->AddRectFilled(ImVec2(0, 0), ImVec2(W, H), static_cast<ImU32>(m.flash * 255) << 24 | 0xFFFFFFu);

@@ -1,19 +1,3 @@
 #pragma once
-// The one way the interface layers put text straight into a draw list, so that a test can see it.
-#include <functional>
-#include <string_view>
-
-#include "imgui.h"
-
-namespace ui {
-
-// Set by tests: sees every text drawn through DrawText (top left, packed colour, font size, bytes).
-extern std::function<void(ImVec2 pos, ImU32 col, float size, std::string_view text)> g_textHook;
-
-// Draws text (up to end, or its NUL) with the current font and font size.
-void DrawText(ImDrawList* list, ImVec2 pos, ImU32 col, const char* text, const char* end = nullptr);
-// Draws text with a font (null: the current one) at a size.
-void DrawText(ImDrawList* list, ImFont* font, float size, ImVec2 pos, ImU32 col, const char* text,
-              const char* end = nullptr);
-
-}  // namespace ui
+// The draw-list text helper lives in the lowest interface layer.
+#include "ui/base/DrawText.h"

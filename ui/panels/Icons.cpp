@@ -7,7 +7,7 @@
 #include "imgui.h"
 #include "render/base/Texture.h"
 #include "rhi/Device.h"
-#include "ui/panels/DrawText.h"
+#include "ui/base/DrawText.h"
 #include "ui/panels/GamePanels.h"
 #include "ui/panels/Names.h"
 

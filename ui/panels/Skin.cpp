@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/panels/DrawText.h"
+#include "ui/base/DrawText.h"
 
 namespace ui::skin {
 

@@ -392,7 +392,7 @@ TEST_F(Objects, BeamsOnMapChangesArrivalsAndDepartures) {
   v.mapId = 100;
   Step({Own(1000, 1000), Person(5, 1200, 1000)});
   EXPECT_TRUE(v.beams.empty());
-  EXPECT_EQ(v.beamSoundCount, 0);
+  EXPECT_EQ(v.beamCount, 0);
   // Still quiet: a newcomer within 1.5 s starts nothing.
   Step({Own(1000, 1000), Person(5, 1200, 1000), Person(6, 1400, 1000)}, 0, 1.0);
   EXPECT_TRUE(v.beams.empty());
@@ -404,16 +404,16 @@ TEST_F(Objects, BeamsOnMapChangesArrivalsAndDepartures) {
   EXPECT_FALSE(v.beams[1].arriving);
   EXPECT_FLOAT_EQ(v.beams[1].x, 14);
   EXPECT_DOUBLE_EQ(v.beamTimes[7], t);
-  EXPECT_EQ(v.beamSoundCount, 2);
+  EXPECT_EQ(v.beamCount, 2);
   // A map change beams the own avatar in and silences everyone else.
-  v.beamSoundCount = 0;
+  v.beamCount = 0;
   v.mapId = 101;
   Step({Own(1000, 1000), Person(8, 1600, 1000)}, 0, 0.1);
   ASSERT_EQ(v.beams.size(), 3u);
   EXPECT_TRUE(v.beams[2].arriving);
   EXPECT_FLOAT_EQ(v.beams[2].x, 10);
   EXPECT_DOUBLE_EQ(v.beamTimes[1], t);
-  EXPECT_EQ(v.beamSoundCount, 1);
+  EXPECT_EQ(v.beamCount, 1);
   // Expiry: beams after 2.5 s, beam times after 3 s.
   Step({Own(1000, 1000), Person(8, 1600, 1000)}, 0, 2.55);
   EXPECT_TRUE(v.beams.empty());
@@ -449,7 +449,7 @@ TEST_F(Objects, TenArrivalsCountThreeTowardTheSound) {
   for (std::uint32_t i = 0; i < 10; ++i) list.push_back(Person(20 + i, 1100 + 100 * i, 1000));
   Step(list, 0, 2.0);
   EXPECT_EQ(v.beams.size(), 10u);
-  EXPECT_EQ(v.beamSoundCount, 3);
+  EXPECT_EQ(v.beamCount, 3);
 }
 
 }  // namespace

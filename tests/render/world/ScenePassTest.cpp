@@ -74,8 +74,8 @@ TEST_F(ScenePass, FloorCases) {
   v.deckIndexCount = 12;
   v.ceilGeo = 802;
   v.ceilIndexCount = 6;
-  v.doorGeo = 803;
-  v.doorIdx = 6;
+  v.doorGeometry = 803;
+  v.doorIndexCount = 6;
   v.deckMaskTex = 20999;
   v.deckSide = 32;
   v.focus = {3, 0, 4};

@@ -1,0 +1,31 @@
+// Linked with the shell, whose test-engine hooks take the place of the harness's own, the harness still sees every
+// item, and the shell's scripted clicks find them too.
+#include <gtest/gtest.h>
+
+#include "app/TestHooks.h"
+#include "tests/support/ImGuiHarness.h"
+
+namespace {
+
+TEST(HarnessWithShell, SeesItemsThroughTheProgramsHooks) {
+  test::ImGuiHarness h(640, 400);
+  int clicks = 0;
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::Begin("win", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    if (ImGui::Button("Press me")) ++clicks;
+    ImGui::End();
+  };
+  h.Frames(2, draw);
+  ASSERT_EQ(h.Find("Press me").size(), 1u);
+  ASSERT_TRUE(h.Click("Press me", draw));
+  EXPECT_EQ(clicks, 1);
+
+  // The shell's driver clicks the same button by its label.
+  h.beforeFrame = [] { ui::TestFrame(); };
+  ui::TestClick("Press me");
+  h.Frames(16, draw);
+  EXPECT_EQ(clicks, 2);
+}
+
+}  // namespace
