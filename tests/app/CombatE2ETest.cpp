@@ -18,11 +18,12 @@ using test::kStretch;
 class EndToEndCombat : public test::WorldRun {};
 
 TEST_F(EndToEndCombat, XThenCombatPlusMusicSendsMode3) {
-  // The way into the world may take long: open, click and close repeat, spaced for the click's frames.
+  // The way into the world may take long: open, click and close repeat. A click takes about 11 frames, which on a
+  // loaded machine (frames of a second or more) outlast a few seconds: the window stays open 17 s after it.
   std::string keys;
-  for (int t = 2; t <= 150; t += 9)
-    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":x," + std::to_string(t + 2) + ":@Combat + music," +
-            std::to_string(t + 7) + ":x";
+  for (int t = 2; t <= 290; t += 24)
+    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":x," + std::to_string(t + 3) + ":@Combat + music," +
+            std::to_string(t + 20) + ":x";
   Start("combat", {}, {{"data/no_classic.txt", ""}}, {"--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "TESTCLICK Combat + music at "}));
   auto mode3 = [&] {

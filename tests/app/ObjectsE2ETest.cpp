@@ -76,14 +76,25 @@ TEST_F(EndToEndObjects, PeopleAndThingsShowBeamInAndARightClickWalksToThePickedT
   ASSERT_TRUE(server.Send(FakeServer::kGame, test::ObjectMsg(1, 7004, 18001, 6480, 6250)));
   std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(3500 * kStretch)));
   const auto shown = Now();
-  ASSERT_TRUE(Wait([&] { return ShotsAfter(shown).size() >= 1; }));
-  const test::Image with = test::LoadPng(ShotsAfter(shown).front());
-  ASSERT_EQ(with.w, empty.w);
+  // The fullest of four shots: on a busy machine the program may take the people in late, and they may still be
+  // beaming in on the first (the newest shot may still be being written: it is left out).
+  ASSERT_TRUE(Wait([&] { return ShotsAfter(shown).size() >= 5; }));
+  const std::vector<std::string> later = ShotsAfter(shown);
+  test::Image with;
+  int darkAfter = -1;
+  for (std::size_t i = 0; i < 4; ++i) {
+    test::Image im = test::LoadPng(later[i]);
+    ASSERT_EQ(im.w, empty.w);
+    if (Near(im, 30, 35, 55, 30) > darkAfter) {
+      darkAfter = Near(im, 30, 35, 55, 30);
+      with = im;
+    }
+  }
   // The item boxes (0.85, 0.55, 0.25 lit) and the people's dark contact shadows appear. (The shell does not draw
   // the view's name labels yet; their placement is covered by the unit tests.)
   const int boxesBefore = Near(empty, 200, 130, 60, 60), boxesAfter = Near(with, 200, 130, 60, 60);
   EXPECT_GT(boxesAfter, boxesBefore + 20) << boxesBefore << " -> " << boxesAfter;
-  const int darkBefore = Near(empty, 30, 35, 55, 30), darkAfter = Near(with, 30, 35, 55, 30);
+  const int darkBefore = Near(empty, 30, 35, 55, 30);
   EXPECT_GT(darkAfter, darkBefore + 1000) << darkBefore << " -> " << darkAfter;
 
   // A person the server adds later beams in: bright blue sparks in the shots of the next seconds.

@@ -15,7 +15,8 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kTimeout = 360;
 #else
-constexpr int kTimeout = 150;
+// Under the ctest limit of 300 s: 20 s on a quiet machine, over 150 s under the stress load.
+constexpr int kTimeout = 280;
 #endif
 
 class EndToEndPlanet : public testing::Test {
