@@ -3,7 +3,6 @@
 // (render::WithAtmos); the others are whole sources.
 namespace render::space {
 
-extern const char* const kHullVS;  // stored hull models: aPos, aNrm, aUv
 extern const char* const kHullFS;
 extern const char* const kShipVS;  // generated hulls, turrets and planets: aPos, aNrm, aCol, aUV
 extern const char* const kShipFS;

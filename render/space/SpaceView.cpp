@@ -67,7 +67,8 @@ void UpdateTrack(SpaceView::Track& tr, const net::SpaceContact& c, const SpaceVi
 bool SpaceView::Init() {
   const std::string hullFs = WithAtmos(kHullFS), shipFs = WithAtmos(kShipFS), planetFs = WithAtmos(kPlanetFS),
                     atmoFs = WithAtmos(kAtmoFS), skyFs = WithAtmos(kSkyFS);
-  hullProgram = MakeProgram(kHullVS, hullFs.c_str(), "hull");
+  hullProgram = MakeProgram(kWorldTexVS,  // the textured-model vertex stage: aPos, aNrm, aUv
+                            hullFs.c_str(), "hull");
   shipProgram = MakeProgram(kShipVS, shipFs.c_str(), "ship");
   planetProgram = MakeProgram(kShipVS, planetFs.c_str(), "planet");
   atmoProgram = MakeProgram(kShipVS, atmoFs.c_str(), "atmosphere");
