@@ -242,10 +242,13 @@ TEST_F(EndToEndLogin, SilentServerShowsTheBusyViewUntilCancel) {
   // The session gives up on a silent server after 15 s of real time, so these steps are not spread out for a slow
   // machine (only moved past its start-up). The login takes effect some frames after LOG IN is due, so pictures are
   // taken every 2 s (on a slow machine the early ones still show the sign-in form), and Cancel comes 1.5 s after the
-  // last of them, well before the session's wait ends on a quick machine.
+  // last of them, well before the session's wait ends on a quick machine. A click takes about 11 frames and a later
+  // click replaces one still pressing, so Quit waits until Cancel has surely landed at the measured frame time.
+  const double f = test::MeasuredPace().frame;
+  const double quit = 12.5 + std::max(3.5, 16 * f), gap = std::max(3.0, 14 * f);
   const std::pair<double, const char*> steps[] = {
-      {0.5, "@LOG IN"},    {3, "PrintScreen"}, {5, "PrintScreen"}, {7, "PrintScreen"}, {9, "PrintScreen"},
-      {11, "PrintScreen"}, {12.5, "@Cancel"},  {16, "@Quit"},      {19, "@Quit"},      {22, "@Quit"}};
+      {0.5, "@LOG IN"},    {3, "PrintScreen"}, {5, "PrintScreen"}, {7, "PrintScreen"},    {9, "PrintScreen"},
+      {11, "PrintScreen"}, {12.5, "@Cancel"},  {quit, "@Quit"},    {quit + gap, "@Quit"}, {quit + 2 * gap, "@Quit"}};
   std::string script;
   for (const auto& [t, cmd] : steps) {
     char at[32];
