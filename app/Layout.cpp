@@ -7,9 +7,12 @@
 
 #include "app/Callbacks.h"
 #include "app/KeyMaps.h"
+#include "app/Overlays.h"
 #include "app/Ports.h"
 #include "app/Shell.h"
 #include "app/ShellWindows.h"
+#include "app/SoundCues.h"
+#include "app/StarMapWindow.h"
 #include "imgui.h"
 #include "render/people/Race.h"
 #include "ui/base/DrawText.h"
@@ -321,7 +324,10 @@ void InterfaceLast(Shell& s) {
   if (OnDeck(s)) s.panels.Intel(s.session, s.scale, &s.open.intelligence);
   SideLinks(s, kPort);
   RemainingWindows(s);
+  Overlays(s);      // toasts, hints, the classic HUD, deck map, deck flash and health strip
   ShellWindows(s);  // the ride, turbolift, medical, combat and bridge windows
+  MapAndHints(s);   // the star map window, place hints and screen labels
+  SoundCues(s);     // ambience, clicks, beams, doors, the deck-change check and the space pass
 }
 
 }  // namespace app

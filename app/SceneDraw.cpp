@@ -1,5 +1,8 @@
 #include "app/SceneDraw.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/Callbacks.h"
 #include "app/Scene.h"
 #include "app/Shell.h"
@@ -23,21 +26,44 @@ void DrawStarMap(Shell& s) {
     gy = own->galY / 1e6;
     gz = own->galZ / 1e6;
     if (!s.starMapSeen) {
-      starMap.focus[0] = gx;
-      starMap.focus[1] = gy;
-      starMap.focus[2] = gz;
+      starMap.centre[0] = gx;
+      starMap.centre[1] = gy;
+      starMap.centre[2] = gz;
     }
   } else if (!s.starMapSeen) {
     int sol = starMap.Find("Sol");
-    if (sol >= 0 && sol < static_cast<int>(starMap.systems.size())) {
-      starMap.selected = sol;
-      starMap.focus[0] = starMap.systems[sol].x;
-      starMap.focus[1] = starMap.systems[sol].y;
-      starMap.focus[2] = starMap.systems[sol].z;
+    if (sol >= 0 && sol < static_cast<int>(starMap.ids.size())) {
+      starMap.sel = sol;
+      starMap.centre[0] = starMap.xs[sol];
+      starMap.centre[1] = starMap.ys[sol];
+      starMap.centre[2] = starMap.zs[sol];
     }
   }
   s.starMapSeen = true;
-  starMap.Draw(s.w, s.h, s.now, own != nullptr, gx, gy, gz, own ? own->system : 0, s.labels);
+  starMap.Draw(s.w, s.h, s.now, own != nullptr, gx, gy, gz, own ? own->destSystem : 0, &s.labels);
+}
+
+// Ships landed on or flying low over the shown ground map, drawn into the world frame just finished.
+void DrawGroundShips(Shell& s) {
+  render::WorldView& v = s.world;
+  if (v.deckMode || !s.spaceOk) return;
+  std::uint32_t map = 0;
+  for (const net::DrawObject& o : s.session.world.Objects())
+    if (o.own) map = o.map;
+  if (map == 0) return;
+  const net::SpaceInfo sp = s.session.world.Space();
+  const render::SpaceView::WorldLight light{v.lastLight.dir, v.lastLight.col, v.lastLight.sky, v.lastLight.ground};
+  for (const net::SpaceContact& c : sp.contacts) {
+    if (c.w96 != map || c.location < 10000 || c.location > 10008) continue;
+    const float x = c.x / 100, z = c.z / 100;
+    const bool landed = c.location == 10000;
+    // Altitude and ground height in hundredths of a tile, subtracted in floating point.
+    const double above = static_cast<double>(c.altitude) - static_cast<double>(v.HeightAt(x, z));
+    const float lift = landed ? 0.0f : static_cast<float>(std::max(0.0, above) * 0.01);
+    const float ground = v.terrainGeo != 0 ? v.MeshHeight(x, z) : 0.0f;
+    s.space.DrawShipWorld(v.lastVP, v.lastEye, light, c.shipClass, {x, ground + lift, z}, 0, landed ? 0.1f : 1.0f,
+                          s.now, landed ? -1e9f : ground);
+  }
 }
 
 // The world view, with the deck light refreshed once a second from the own record.
@@ -62,6 +88,7 @@ void DrawWorld(Shell& s) {
     s.fx.sunUv[1] = in.sun[1];
     s.fx.sunShaft = in.shafts;
   }
+  DrawGroundShips(s);
 }
 
 void DrawViewscreen(Shell& s) {

@@ -14,11 +14,13 @@
 #include "app/KeyMaps.h"
 #include "app/Layout.h"
 #include "app/Options.h"
+#include "app/Overlays.h"
 #include "app/Ports.h"
 #include "app/Script.h"
 #include "app/ScriptRun.h"
 #include "app/SessionScreens.h"
 #include "app/SettingsWindow.h"
+#include "app/SoundCues.h"
 #include "audio/Audio.h"
 #include "net/Conn.h"
 #include "net/PcdLink.h"
@@ -134,6 +136,7 @@ struct Shell {
   bool prevInWorld = false;
   bool starMapOpen = false;
   bool starMapSeen = false;
+  char mapFind[64] = {};  // the star map window's search text
   bool bridgeOpen = false;
   bool shotRequest = false;
   bool remember = true;
@@ -161,6 +164,8 @@ struct Shell {
   std::unique_ptr<Ports> ports;
   std::unique_ptr<KeyPorts> keyPorts;  // what the key maps reach (the program's own when empty)
   LayoutState lay;                     // the in-world layout's state across passes
+  OverlayState over;                   // the overlays' state across passes
+  CueState cues;                       // the sound cues' state, kept for the whole run
 
   // Values of the current pass.
   net::SessionSnapshot snap;

@@ -75,7 +75,8 @@ void BM_ShadowsVsNone(benchmark::State& state) {
   }
   const double ratio = withS / without;
   state.counters["ratio_to_no_shadows"] = ratio;
-  std::printf("frame with shadows / without: %.2fx (goal at most 2x)\n", ratio);
+  std::printf("frame with shadows / without: %.2fx (goal at most 2x; %.1f ms / %.1f ms)\n", ratio, withS / n * 1e3,
+              without / n * 1e3);
 }
 BENCHMARK(BM_ShadowsVsNone)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -216,11 +216,14 @@ void SpaceView::Draw(int w, int h, double t, const net::SpaceInfo& space, std::v
   d.BlendEnable(false);
   d.DepthTest(false);
   d.DepthWrite(false);
-  // The sky is the clear colour until the sky pass draws it.
+  if (!backdrop) SkyPass(f);
   d.DepthWrite(true);
   d.DepthTest(true);
   d.SetDepthFunc(rhi::DepthFunc::LessEqual);
+  OrbitPlanetPass(f);
+  PlanetsPass(f, labels);
   ShipPass(f, space, labels);
+  if (fxProgram) EffectsPass(f, space);
   d.BindGeometry(0);
 }
 

@@ -64,6 +64,12 @@ class SpaceView {
     float sunShaft = 0;
   };
 
+  // A planet as seen by this frame: centre and radius in scene units.
+  struct Sphere {
+    Vec3 centre;
+    float radius = 0;
+  };
+
   // The set-up one Draw shares between its passes.
   struct Frame {
     int w = 0, h = 0;
@@ -78,6 +84,12 @@ class SpaceView {
     Vec3 eye, target, up, fwd, right, camUp;
     float halfFov = 0.45f, zNear = 0.5f, zFar = 40000, aspect = 1;
     Mat4 view, proj, viewProj;
+    std::vector<Sphere> spheres;  // planets drawn this frame; they hide the sun flare
+  };
+
+  // The light of the world scene a ship is drawn into.
+  struct WorldLight {
+    Vec3 dir, col, sky, ground;
   };
 
   bool Init();
@@ -91,6 +103,11 @@ class SpaceView {
   void UseLit(std::uint32_t program, const Frame& f);
   // The ships of the own system with their turrets and labels.
   void ShipPass(const Frame& f, const net::SpaceInfo& space, std::vector<ScreenLabel>* labels);
+  // Combat effects, hull fires, the sun flare and the target ring in one additive draw.
+  void EffectsPass(const Frame& f, const net::SpaceInfo& space);
+  // One ship inside the world scene just drawn; ground at or below -1e8: no dust ring.
+  void DrawShipWorld(const Mat4& viewProj, const Vec3& eye, const WorldLight& light, std::uint32_t shipClass,
+                     const Vec3& pos, float heading, float engine, double time, float ground);
 
   // The hull of a ship class: from its deck plan, else procedural; never fails.
   Mesh& ShipMesh(std::uint32_t shipClass);
@@ -98,6 +115,21 @@ class SpaceView {
   const Model* HullModel(std::uint32_t shipClass);
   // Draws a mesh's stored model with the "hull" program, which the caller has in use.
   void DrawHull(const Mesh& mesh, const Mat4& viewProj, const Mat4& modelMatrix, float damage);
+
+  // The sky behind everything (not with the fixed camera).
+  void SkyPass(const Frame& f);
+  // The planet the own ship orbits with its atmosphere shell; adds its sphere to the frame.
+  void OrbitPlanetPass(Frame& f);
+  // The other planets of the own system with their labels.
+  void PlanetsPass(const Frame& f, std::vector<ScreenLabel>* labels);
+  // The picture data folder + "space/" + name + ".jpg" (else ".png"), loaded once; 0 when there is none.
+  std::uint32_t Map(const std::string& name);
+  // Binds the planet's picture to unit 4 and sets uMap and uHasMap of the "planet" program, which is in use.
+  void PlanetMap(std::uint32_t planet);
+  // Builds the orbited planet's mesh (6 subdivisions, the planet radius).
+  void BuildPlanet(std::uint32_t planet);
+  // Builds a planet mesh into mesh, replacing its device objects.
+  void BuildPlanetInto(std::uint32_t planet, int subdivisions, float radius, Mesh& mesh);
 
   std::map<std::uint32_t, std::uint32_t> classTable;  // ship class -> stored model number
   bool classTableRead = false;

@@ -1,6 +1,8 @@
 #include "render/world/Nature.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +48,13 @@ std::uint32_t MakeAtlas() {
 Nature::Mesh Upload(veg::Builder& b) {
   rhi::Device& d = *rhi::g;
   Nature::Mesh m;
+  // Vertices are 12 floats: position, normal, colour, uv and the sway weight (leaves add 10); the program sways a
+  // vertex by at most 1.102 x weight x scale across the ground.
+  for (std::size_t i = 0; i + 12 <= b.vertices.size(); i += 12) {
+    const float* v = &b.vertices[i];
+    const float w = v[11] > 5 ? v[11] - 10 : v[11];
+    m.radius = std::max(m.radius, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + 1.15f * std::fabs(w));
+  }
   m.vbo = d.CreateBuffer(4 * b.vertices.size(), b.vertices.data(), rhi::Usage::Static);
   m.ibo = d.CreateBuffer(4 * b.indices.size(), b.indices.data(), rhi::Usage::Static);
   m.geo = d.CreateGeometry(kAttribs, 8, kSlots, 2);

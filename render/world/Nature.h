@@ -9,6 +9,7 @@ namespace render {
 struct Nature {
   struct Mesh {
     std::uint32_t geo = 0, vbo = 0, ibo = 0, count = 0;  // count: indices
+    float radius = 0;  // reach of any vertex from the instance origin at scale 1, wind sway included
   };
 
   Mesh meshes[7][3][2] = {};  // [kind][variant][level], level 0 near

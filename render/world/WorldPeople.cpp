@@ -441,6 +441,8 @@ void WorldView::DrawObjects(const Pass& p) {
     if (const auto bt = beamTimes.find(o.id); bt != beamTimes.end() && now - bt->second < 1.1) continue;
 
     if (humanoid && gfx.newPeople && progObject && humans.colorProg) {
+      // A shadow cascade skips bodies (with what they wear and hold) that cannot reach into its box.
+      if (p.Drops({px, h + 1.2f, pz}, 4)) continue;
       DrawPerson3D(p, o, h, yaw, amount, phase, now);
       continue;
     }
@@ -485,6 +487,11 @@ void WorldView::DrawObjects(const Pass& p) {
       const Mat4 M = Translate(px, hoff, pz) * RotY(a) * base;
       const Mat4 mvp = vp * M;
       if (shadow) {
+        // Every model point lies within s x the farthest bounds corner of the placed origin.
+        const float cx = std::max(std::fabs(m->min[0]), std::fabs(m->max[0]));
+        const float cy = std::max(std::fabs(m->min[1]), std::fabs(m->max[1]));
+        const float cz = std::max(std::fabs(m->min[2]), std::fabs(m->max[2]));
+        if (p.Drops({px, hoff, pz}, s * std::sqrt(cx * cx + cy * cy + cz * cz) + 0.1f)) continue;
         for (const SubMesh& part : m->parts) {
           if (part.noTexture) continue;
           d.SetMat4(shadowMVP, mvp.m, 1);
@@ -575,6 +582,7 @@ void WorldView::DrawObjects(const Pass& p) {
       }
     }
     const Mat4 M = Translate(px, h, pz) * Scale(w, t, w);
+    if (p.Drops({px, h, pz}, 2.5f)) continue;
     if (person)
       primitive(sphereGeo, sphereCount, M, r, g, b, glow);
     else

@@ -48,6 +48,32 @@ void WorldView::DrawBox(u32 geo, u32 count, float x, float y, float z, float sx,
   d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(count), 0);
 }
 
+void WorldView::DrawTerrainIn(const LightBox* box) {
+  rhi::Device& d = *rhi::g;
+  d.BindGeometry(terrainGeo);
+  const int x0 = terrainRect[0], z0 = terrainRect[1], x1 = terrainRect[2], z1 = terrainRect[3];
+  const int w = x1 - x0 + 1;
+  float g[4];
+  if (!box || x1 < x0 || z1 < z0 || static_cast<std::uint64_t>(w) * (z1 - z0 + 1) * 6 != terrainCount) {
+    d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(terrainCount), 0);
+    return;
+  }
+  if (!box->Ground(terrainLowY, terrainHighY, g)) return;
+  // Quad (x, z) spans x..x + 1 and z..z + 1; a tile's margin covers rounding at the box's edges.
+  const int xa = std::max(x0, static_cast<int>(std::floor(g[0])) - 2);
+  const int xb = std::min(x1, static_cast<int>(std::floor(g[2])) + 1);
+  const int za = std::max(z0, static_cast<int>(std::floor(g[1])) - 2);
+  const int zb = std::min(z1, static_cast<int>(std::floor(g[3])) + 1);
+  if (xa > xb || za > zb) return;
+  // Six indices per quad, rows of w quads: whole rows in one draw, else one draw per row.
+  const auto at = [&](int x, int z) { return (static_cast<std::uint64_t>(z - z0) * w + (x - x0)) * 6 * 4; };
+  if (xa == x0 && xb == x1) {
+    d.DrawIndexed(rhi::Topology::Triangles, w * (zb - za + 1) * 6, at(x0, za));
+    return;
+  }
+  for (int z = za; z <= zb; ++z) d.DrawIndexed(rhi::Topology::Triangles, (xb - xa + 1) * 6, at(xa, z));
+}
+
 void WorldView::ScenePass(const Pass& p) {
   if (!rhi::g || !p.light) return;
   rhi::Device& d = *rhi::g;
@@ -132,10 +158,7 @@ void WorldView::ScenePass(const Pass& p) {
     if (shadow) {
       d.UseProgram(progShadow);
       d.SetMat4(shadowMVP, vp.m, 1);
-      if (terrainCount) {
-        d.BindGeometry(terrainGeo);
-        d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(terrainCount), 0);
-      }
+      if (terrainCount) DrawTerrainIn(p.box);
     } else if (progTerrain) {
       const bool classicTex = gfx.classic && groundTex != 0;
       ApplyLight(progTerrain, fl);
@@ -195,6 +218,7 @@ void WorldView::ScenePass(const Pass& p) {
       if (q.kind != 3) continue;
       const float dx = q.x - eye.x, dz = q.z - eye.z;
       if (!(dx * dx + dz * dz <= 8100)) continue;
+      if (p.Drops({q.x, q.y + 1.6f, q.z}, 2.5f)) continue;
       DrawBox(boxGeo, boxCount, q.x, q.y, q.z, 0.1f, 3.2f, 0.1f, 0.1f, 0.11f, 0.13f, 0);
       DrawBox(boxGeo, boxCount, q.x, q.y + 3.15f, q.z, 0.42f, 0.1f, 0.42f, 0.1f, 0.11f, 0.13f, 0);
       if (!shadow)
@@ -272,7 +296,9 @@ void WorldView::ScenePass(const Pass& p) {
   }
 
   // Vegetation.
-  if (natureReady && (!buckets.empty() || (gfx.grass && grassBuf))) {
+  const std::vector<Bucket>& runs = p.plants ? *p.plants : buckets;
+  const u32 runBuf = p.plants ? p.plantBuffer : plantBuf;
+  if (natureReady && (!runs.empty() || (gfx.grass && grassBuf))) {
     const u32 prog = shadow ? progNatureShadow : progNature;
     if (shadow) {
       d.UseProgram(prog);
@@ -291,8 +317,8 @@ void WorldView::ScenePass(const Pass& p) {
     d.SetInt(U(prog, "uA2C"), p.a2c);
     d.BindTexture(0, nature.atlas);
     if (!shadow && p.a2c == 1) d.AlphaToCoverage(true);
-    for (const Bucket& b : buckets)
-      nature.Draw(b.kind, b.variant, shadow && p.cascade == 1 ? 1 : b.lod, plantBuf, b.first, b.count);
+    for (const Bucket& b : runs)
+      nature.Draw(b.kind, b.variant, shadow && p.cascade == 1 ? 1 : b.lod, runBuf, b.first, b.count);
     if (!shadow && gfx.grass && grassBuf) {
       d.SetVec2(U(prog, "uFade"), 27, 37);
       for (int v = 0; v < 3; ++v) nature.Draw(6, v, 0, grassBuf, grassFirst[v], grassCount[v]);

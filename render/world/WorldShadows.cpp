@@ -25,6 +25,55 @@ using wmath::Norm;
 
 }  // namespace
 
+bool LightBox::Sees(const Vec3& c, float r) const {
+  return std::fabs(Dot(s, c) - cx) <= e + r && std::fabs(Dot(u, c) - cy) <= e + r &&
+         std::fabs(-Dot(f, c) - zc) <= depth + r;
+}
+
+bool LightBox::Covers(const Vec3& c, float r) const {
+  // The scene reads the near map for points within 0.04..0.96 of it; its 3 x 3 kernel and the far map's
+  // filtering reach about two far texels, and the receivers' normal offset moves them up to 0.45.
+  const float inner = 0.92f * e - r - 0.8f;
+  return std::fabs(Dot(s, c) - cx) <= inner && std::fabs(Dot(u, c) - cy) <= inner;
+}
+
+bool WorldView::Pass::Drops(const Vec3& c, float r) const {
+  return box && (!box->Sees(c, r) || (covered && covered->Covers(c, r)));
+}
+
+bool LightBox::Ground(float y0, float y1, float out[4]) const {
+  // The box's corners p = X s + Y u - Z f; the part between the two heights has its corners among those inside
+  // the slab and where the box's edges cross the slab's planes.
+  Vec3 k[8];
+  for (int i = 0; i < 8; ++i) {
+    const float X = cx + (i & 1 ? e : -e), Y = cy + (i & 2 ? e : -e), Z = zc + (i & 4 ? depth : -depth);
+    k[i] = {X * s.x + Y * u.x - Z * f.x, X * s.y + Y * u.y - Z * f.y, X * s.z + Y * u.z - Z * f.z};
+  }
+  bool any = false;
+  auto take = [&](float x, float z) {
+    if (!any) {
+      out[0] = out[2] = x;
+      out[1] = out[3] = z;
+      any = true;
+    }
+    out[0] = std::min(out[0], x), out[1] = std::min(out[1], z);
+    out[2] = std::max(out[2], x), out[3] = std::max(out[3], z);
+  };
+  for (int i = 0; i < 8; ++i) {
+    if (k[i].y >= y0 && k[i].y <= y1) take(k[i].x, k[i].z);
+    for (int bit = 1; bit < 8; bit <<= 1) {
+      if (i & bit) continue;
+      const Vec3 &a = k[i], &b = k[i | bit];
+      for (const float y : {y0, y1})
+        if ((a.y - y) * (b.y - y) < 0) {
+          const float t = (y - a.y) / (b.y - a.y);
+          take(a.x + t * (b.x - a.x), a.z + t * (b.z - a.z));
+        }
+    }
+  }
+  return any;
+}
+
 bool WorldView::ShadowsWanted(const FrameLight& fl) const {
   if (!gfx.shadows || gfx.classic || !progShadow) return false;
   if (!deckMode && heights.empty()) return false;
@@ -84,16 +133,43 @@ void WorldView::DrawShadows(FrameLight& fl, const Vec3& forward, u32 target, con
   const float fwLen = std::sqrt(fw.x * fw.x + fw.z * fw.z);
   fw = fwLen > 0.001f ? Vec3{fw.x / fwLen, 0, fw.z / fwLen} : Vec3{};
 
+  LightBox boxes[2];
+  for (int i = 0; i < 2; ++i) {
+    const float e = kCascades[i].halfWidth, k = kCascades[i].lead;
+    const Vec3 c{focus.x + fw.x * k * e, focus.y, focus.z + fw.z * k * e};
+    const float texel = 2 * e / static_cast<float>(shadowMapSize);
+    LightBox& b = boxes[i];
+    b.s = s, b.u = u, b.f = f;
+    b.cx = std::floor(Dot(s, c) / texel) * texel;
+    b.cy = std::floor(Dot(u, c) / texel) * texel;
+    b.zc = -Dot(f, c);
+    b.e = e;
+    b.depth = kDepthRange;
+  }
+  // Points inside the near box's square use the far map only when they lie more than its half-depth beyond its
+  // centre (away from the light) yet within the far box's depth. When no receiver on the ground can lie there, the
+  // far cascade may leave out what the near one covers.
+  const LightBox* covered = nullptr;
+  if (shadowCull && !deckMode && !heights.empty()) {
+    const LightBox &a = boxes[0], &b = boxes[1];
+    float top = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+      const float X = a.cx + (i & 1 ? 0.92f : -0.92f) * a.e, Y = a.cy + (i & 2 ? 0.92f : -0.92f) * a.e;
+      const float Z = i & 4 ? a.zc - a.depth : b.zc - b.depth;
+      top = std::max(top, X * s.y + Y * u.y - Z * f.y);
+    }
+    float low = std::min(terrainLowY, farCount ? farLowY : terrainLowY);
+    if (g_seaH > 0) low = std::min(low, g_seaH * 0.01f - 0.05f);
+    if (b.zc >= a.zc || top < low - 2) covered = &boxes[0];
+  }
+  if (shadowCull) GatherShadowPlants(boxes, covered);
+
   d.DepthTest(true);
   d.SetDepthFunc(rhi::DepthFunc::LessEqual);
   d.DepthWrite(true);
   d.PolygonOffset(true, 1.5f, 3.0f);
   for (int i = 0; i < 2; ++i) {
-    const float e = kCascades[i].halfWidth, k = kCascades[i].lead;
-    const Vec3 c{focus.x + fw.x * k * e, focus.y, focus.z + fw.z * k * e};
-    const float texel = 2 * e / static_cast<float>(shadowMapSize);
-    const float cx = std::floor(Dot(s, c) / texel) * texel, cy = std::floor(Dot(u, c) / texel) * texel;
-    const float zc = -Dot(f, c);
+    const float e = boxes[i].e, cx = boxes[i].cx, cy = boxes[i].cy, zc = boxes[i].zc;
     // Orthographic box [cx +- e] x [cy +- e], light-view depth zc +- 160 to -1..1 (nearer the light lower),
     // applied to the light view (s . p, u . p, -f . p).
     Mat4& m = fl.lightVP[i];
@@ -111,12 +187,51 @@ void WorldView::DrawShadows(FrameLight& fl, const Vec3& forward, u32 target, con
     p.time = lastDrawTime;
     p.light = &fl;
     p.cascade = i;
+    if (shadowCull) {
+      p.box = &boxes[i];
+      p.plants = &shadowBuckets[i];
+      p.plantBuffer = plantShadowBuf;
+    }
+    p.covered = i == 1 ? covered : nullptr;
     ScenePass(p);
   }
   d.PolygonOffset(false, 0, 0);
   d.BindTarget(target);
   d.Viewport(view[0], view[1], view[2], view[3]);
   fl.shadowsOn = 1;
+}
+
+void WorldView::GatherShadowPlants(const LightBox* boxes, const LightBox* covered) {
+  // Each cascade draws only the frame's plant instances that can reach into its box, with the mesh it draws them
+  // with (the far cascade takes the coarse meshes).
+  plantShadowData.clear();
+  for (int i = 0; i < 2; ++i) {
+    shadowBuckets[i].clear();
+    Pass p;
+    p.box = &boxes[i];
+    p.covered = i == 1 ? covered : nullptr;
+    for (const Bucket& b : buckets) {
+      const int lod = i == 1 ? 1 : b.lod;
+      if (b.kind < 0 || b.kind > 6 || b.variant < 0) continue;
+      const float reach = nature.meshes[b.kind][b.variant % 3][lod].radius;
+      const int first = static_cast<int>(plantShadowData.size() / 12);
+      for (int n = b.first; n < b.first + b.count; ++n) {
+        const float* r = &plantData[static_cast<std::size_t>(n) * 12];
+        // The fade toward the ground moves vertices at most 0.3 down; leaf flutter adds a few hundredths.
+        if (!p.Drops({r[0], r[1], r[2]}, std::fabs(r[3]) * reach + 0.35f))
+          plantShadowData.insert(plantShadowData.end(), r, r + 12);
+      }
+      const int count = static_cast<int>(plantShadowData.size() / 12) - first;
+      if (count > 0) shadowBuckets[i].push_back({b.kind, b.variant, lod, first, count});
+    }
+  }
+  if (plantShadowData.empty()) return;
+  rhi::Device& d = *rhi::g;
+  const std::uint64_t bytes = plantShadowData.size() * sizeof(float);
+  if (plantShadowBuf)
+    d.BufferData(plantShadowBuf, bytes, plantShadowData.data(), rhi::Usage::Dynamic);
+  else
+    plantShadowBuf = d.CreateBuffer(bytes, plantShadowData.data(), rhi::Usage::Dynamic);
 }
 
 }  // namespace render

@@ -194,6 +194,13 @@ void WorldView::BuildTerrain(int cx, int cz) {
       }
   }
   UploadTerrainMesh(terrainGeo, terrainVbo, terrainIbo, terrainCount, verts, idx);
+  // The quads' layout and height range, for the shadow cascades to draw only the rows and columns they can see.
+  terrainRect[0] = x0, terrainRect[1] = z0, terrainRect[2] = x1, terrainRect[3] = z1;
+  terrainLowY = terrainHighY = 0;
+  for (std::size_t i = 1; i < verts.size(); i += 11) {
+    terrainLowY = i == 1 ? verts[i] : std::min(terrainLowY, verts[i]);
+    terrainHighY = i == 1 ? verts[i] : std::max(terrainHighY, verts[i]);
+  }
   terrainCentre = {cx, cz};
   BuildFarTerrain(cx, cz);
 }
@@ -212,6 +219,7 @@ void WorldView::BuildFarTerrain(int cx, int cz) {
   if (heights.empty() || spanX < 4 || spanZ < 4) {
     if (farGeo) UploadTerrainMesh(farGeo, farVbo, farIbo, farCount, verts, idx);
     farCount = 0;
+    farLowY = 0;
     return;
   }
   const int x0 = std::max(cx, 120) - 120, x1 = std::min(w - 1, cx + 120);
@@ -238,6 +246,8 @@ void WorldView::BuildFarTerrain(int cx, int cz) {
     }
   }
   UploadTerrainMesh(farGeo, farVbo, farIbo, farCount, verts, idx);
+  farLowY = verts.size() > 1 ? verts[1] : 0;
+  for (std::size_t i = 1; i < verts.size(); i += 11) farLowY = std::min(farLowY, verts[i]);
 }
 
 void WorldView::UploadHeights() {

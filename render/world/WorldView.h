@@ -60,6 +60,20 @@ struct ScreenLabel {
   bool Place(const Mat4& vp, const Vec3& p, const Vec3& eye, float width, float height);
 };
 
+// A shadow cascade's orthographic box along the light: light-view axes s, u and f (the light's travel), the box
+// centre (cx, cy) across the light and depth zc, its half-width e and half-depth.
+struct LightBox {
+  Vec3 s, u, f;
+  float cx = 0, cy = 0, zc = 0, e = 0, depth = 0;
+  // Whether a sphere at c with radius r reaches into the box.
+  bool Sees(const Vec3& c, float r) const;
+  // Whether everything a sphere at c with radius r can shade lies where the scene reads this box's map (inside
+  // its inner 92 %, with the sampling kernel's reach).
+  bool Covers(const Vec3& c, float r) const;
+  // The x/z bounds (x0, z0, x1, z1) of the box between heights y0 and y1; false when it has none there.
+  bool Ground(float y0, float y1, float out[4]) const;
+};
+
 // The light of one frame, put into every world program by WorldView::ApplyLight.
 struct FrameLight {
   Vec3 sunDir;    // true sun direction, below the horizon at night
@@ -294,8 +308,19 @@ struct WorldView {
     int width = 0, height = 0;
     int a2c = 0;
     int cascade = 0;
+    // Shadow passes: the cascade's light box (things wholly outside it are not drawn) and its plant runs.
+    const LightBox* box = nullptr;
+    const std::vector<Bucket>* plants = nullptr;
+    u32 plantBuffer = 0;
+    // The far cascade: the near cascade's box when every receiver where it is read uses the near map, so that
+    // what it covers may be left out.
+    const LightBox* covered = nullptr;
+    // Whether a sphere at c with radius r casts nothing this shadow pass needs.
+    bool Drops(const Vec3& c, float r) const;
   };
   void ScenePass(const Pass& p);
+  // The near terrain, in a shadow pass only the quads that may reach into box (all of it without one).
+  void DrawTerrainIn(const LightBox* box);
   // Uniform locations DrawBox uses, looked up once per pass.
   struct BoxUniforms {
     bool shadow = false;
@@ -326,6 +351,17 @@ struct WorldView {
   // binds target and viewport view again.
   void DrawShadows(FrameLight& fl, const Vec3& forward, u32 target, const int* view);
   bool shadowIncomplete = false;  // the maps' targets were found incomplete: rebuilt before use
+  // Fills shadowBuckets and plantShadowBuf from the frame's plant runs for the two cascade boxes.
+  void GatherShadowPlants(const LightBox* boxes, const LightBox* covered);
+  bool shadowCull = true;  // false: every caster into both cascades, as a reference to compare with
+  // Each cascade's plant instances (those its light box can see), uploaded once per frame.
+  u32 plantShadowBuf = 0;
+  std::vector<float> plantShadowData;
+  std::vector<Bucket> shadowBuckets[2];
+  // The near terrain's quads (x0, z0, x1, z1 inclusive, row by row) and its height range.
+  int terrainRect[4] = {0, 0, -1, -1};
+  float terrainLowY = 0, terrainHighY = 0;
+  float farLowY = 0;  // the far terrain's lowest vertex
   // Records one shot; extra: null or the record's x offset, an unread word, z offset.
   void Shot(u32 shooter, u32 target, int kind, u32 weapon, const int* extra);
   // The object plays action from steady time t (t <= 0: now).

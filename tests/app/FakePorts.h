@@ -19,6 +19,7 @@ namespace test {
 struct FakePorts final : app::Ports {
   // Screen mapping of ScreenOf: x = object x / 10, the ground point at y = object z / 10, lift tiles 50 points each.
   std::set<std::uint32_t> behind;  // ids whose projection fails
+  float liftPoints = 50;           // points per lift tile
   bool pickHit = false;
   int pickX = 0, pickY = 0, pickZ = 0;
   bool clipOk = true;
@@ -26,6 +27,8 @@ struct FakePorts final : app::Ports {
   render::WorldView::DeckFixture fixture;
   bool realDeck = false;
   int deckType = 0;
+  // DeckType's answer when set (else deckType).
+  std::function<int(int, int, int)> deckTypeAt;
   std::function<int(int, int, int)> deckCell;  // DeckCell's answer (0 when empty)
   bool wavOk = true;                           // PlayWav finds the sound
   bool hotkeyTaken = false;
@@ -51,7 +54,7 @@ struct FakePorts final : app::Ports {
   bool ScreenOf(const net::DrawObject& o, float lift, float, float, float* x, float* y) override {
     if (behind.count(o.id)) return false;
     *x = o.x / 10;
-    *y = o.z / 10 - lift * 50;
+    *y = o.z / 10 - lift * liftPoints;
     return true;
   }
   bool Pick(float mx, float my, int w, int h, int* x, int* y, int* z) override {
@@ -84,7 +87,7 @@ struct FakePorts final : app::Ports {
   }
   render::WorldView::DeckFixture NearFixture(float, float, float, bool) override { return fixture; }
   bool RealDeck() override { return realDeck; }
-  int DeckType(int, int, int) override { return deckType; }
+  int DeckType(int level, int x, int z) override { return deckTypeAt ? deckTypeAt(level, x, z) : deckType; }
   int DeckCell(int level, int x, int z) override { return deckCell ? deckCell(level, x, z) : 0; }
   bool StarClick(float x, float y, int w, int h) override {
     char t[96];

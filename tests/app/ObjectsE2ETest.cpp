@@ -90,8 +90,8 @@ TEST_F(EndToEndObjects, PeopleAndThingsShowBeamInAndARightClickWalksToThePickedT
       with = im;
     }
   }
-  // The item boxes (0.85, 0.55, 0.25 lit) and the people's dark contact shadows appear. (The shell does not draw
-  // the view's name labels yet; their placement is covered by the unit tests.)
+  // The item boxes (0.85, 0.55, 0.25 lit) and the people's dark contact shadows appear (the name labels are
+  // checked by EndToEndWorldLabels).
   const int boxesBefore = Near(empty, 200, 130, 60, 60), boxesAfter = Near(with, 200, 130, 60, 60);
   EXPECT_GT(boxesAfter, boxesBefore + 20) << boxesBefore << " -> " << boxesAfter;
   const int darkBefore = Near(empty, 30, 35, 55, 30);

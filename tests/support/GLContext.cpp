@@ -53,4 +53,27 @@ bool OpenDevice() {
   return true;
 }
 
+bool CreateTarget(int w, int h, std::uint32_t* tex, std::uint32_t* target) {
+  rhi::TexDesc td;
+  td.width = w;
+  td.height = h;
+  *tex = rhi::g->CreateTexture(td);
+  rhi::TargetDesc t;
+  t.colorTex = *tex;
+  t.depthRb = 1;
+  t.width = static_cast<std::uint32_t>(w);
+  t.height = static_cast<std::uint32_t>(h);
+  *target = rhi::g->CreateTarget(t);
+  return rhi::g->TargetComplete(*target);
+}
+
+void DestroyTarget(std::uint32_t* tex, std::uint32_t* target) {
+  if (!rhi::g || !*target) return;
+  rhi::g->BindTarget(0);
+  rhi::g->DestroyTarget(*target);
+  rhi::g->DestroyTexture(*tex);
+  *target = 0;
+  *tex = 0;
+}
+
 }  // namespace test

@@ -183,6 +183,26 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
   return done();
 }
 
+std::string WaitForShot(const std::string& dir, int n, std::chrono::milliseconds deadline) {
+  const std::string mark = "Screenshot saved: " + dir;  // the log line, not the chat line
+  std::string shot;
+  WaitUntil(
+      [&] {
+        const std::string text = ReadFile(dir + "ovrn.log");
+        std::size_t at = std::string::npos;
+        for (int i = 0; i < n; ++i) {
+          at = text.find(mark, at == std::string::npos ? 0 : at + 1);
+          if (at == std::string::npos) return false;
+        }
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) return false;
+        shot = dir + text.substr(at + mark.size(), end - at - mark.size());
+        return true;
+      },
+      deadline);
+  return shot;
+}
+
 Image LoadPng(const std::string& path) {
   Image img;
   int n = 0;

@@ -67,6 +67,10 @@ struct Image {
   std::vector<unsigned char> px;  // RGBA rows, top first
   const unsigned char* At(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
 };
+// Waits until the program in dir has logged its n-th "Screenshot saved: " line (counting from 1); that picture's
+// path, or "" when the deadline passed first.
+std::string WaitForShot(const std::string& dir, int n, std::chrono::milliseconds deadline);
+
 // Reads a PNG; an empty image when it cannot.
 Image LoadPng(const std::string& path);
 

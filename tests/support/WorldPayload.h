@@ -49,6 +49,19 @@ inline Bytes Op116(std::uint32_t op, std::uint32_t id) {
 
 inline Bytes Zeros(std::size_t n) { return Bytes(n, 0); }
 
+// A contact extension patch (message 176) whose hull, ship system slot 0, stands at `hull` percent.
+inline Bytes HullPatch(std::uint32_t id, float hull) {
+  Bytes ext(2196, 0);
+  Put(ext, 340, 1);
+  PutF(ext, 340 + 12, 100);
+  PutF(ext, 340 + 48, 100 - hull);
+  Bytes p(16 + ext.size(), 0);
+  Put(p, 0, id);
+  Put(p, 8, static_cast<std::uint32_t>(ext.size()));
+  std::copy(ext.begin(), ext.end(), p.begin() + 16);
+  return p;
+}
+
 // Payload of an object message 115: kind, id, then the record.
 inline Bytes Obj(std::uint32_t kind, std::uint32_t id, const Bytes& record) {
   Bytes p(8 + record.size(), 0);

@@ -4,6 +4,7 @@
 //
 // This first form keeps the state the shell sets; nothing is drawn yet, no
 // art or table is read and no effect fires.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,9 +37,23 @@ class RegularWindows {
   void Notes(const std::string& base, float m);
 };
 
+// What the older-look HUD shows each frame, filled by the shell.
+struct HudState {
+  std::int32_t maxHealth = 0, damage = 0, stun = 0;  // of the own avatar
+  std::uint8_t battle = 0;                           // combat mode 2 or 3
+  std::uint8_t mode3 = 0;                            // combat mode 3
+  net::CharSheet sheet;
+  std::vector<net::InvSlot> inventory;
+  float yaw = 0;  // camera yaw, radians
+};
+
 class ClassicHud {
  public:
   void Init(const std::string& dataDir);
+  // Draws the older-look HUD on the background draw list; the control clicked this frame: 1 backpack, 2 personal
+  // records, 3 personal command device, 4 combat mode, 5 actions, 6 bridge, 7 star map, 11 to 15 weapon setting 1
+  // to 5 of the right hand's item; 0 none. The HUD art is not drawn yet, so nothing is ever clicked.
+  int Draw(const HudState& state);
   // Opens the chat line on a channel when closed and appends the character; the chat line is not built yet.
   void Type(char, int) {}
   // The classic chat box over the lines; a typed line goes to send.

@@ -32,24 +32,12 @@ class HumanGL : public testing::Test {
     shadow_ = render::MakeProgram(render::kHumanDepthVS, render::kHumanDepthFS, "people shadow");
     ASSERT_NE(color_, 0u);
     ASSERT_NE(shadow_, 0u);
-    rhi::TexDesc td;
-    td.width = kW;
-    td.height = kH;
-    tex_ = rhi::g->CreateTexture(td);
-    rhi::TargetDesc t;
-    t.colorTex = tex_;
-    t.depthRb = 1;
-    t.width = kW;
-    t.height = kH;
-    target_ = rhi::g->CreateTarget(t);
-    ASSERT_TRUE(rhi::g->TargetComplete(target_));
+    ASSERT_TRUE(test::CreateTarget(kW, kH, &tex_, &target_));
     h_.SetPrograms(color_, shadow_);
   }
   void TearDown() override {
     if (!rhi::g || !target_) return;
-    rhi::g->BindTarget(0);
-    rhi::g->DestroyTarget(target_);
-    rhi::g->DestroyTexture(tex_);
+    test::DestroyTarget(&tex_, &target_);
   }
 
   static Mat4 View() {

@@ -29,23 +29,11 @@ class StoredGL : public testing::Test {
     const std::string fs = render::WithAtmos(render::kStoredBodyFS);
     prog_ = render::MakeProgram(render::kStoredBodyVS, fs.c_str(), "regular people");
     ASSERT_NE(prog_, 0u);
-    rhi::TexDesc td;
-    td.width = kW;
-    td.height = kH;
-    tex_ = rhi::g->CreateTexture(td);
-    rhi::TargetDesc t;
-    t.colorTex = tex_;
-    t.depthRb = 1;
-    t.width = kW;
-    t.height = kH;
-    target_ = rhi::g->CreateTarget(t);
-    ASSERT_TRUE(rhi::g->TargetComplete(target_));
+    ASSERT_TRUE(test::CreateTarget(kW, kH, &tex_, &target_));
   }
   void TearDown() override {
     if (!rhi::g || !target_) return;
-    rhi::g->BindTarget(0);
-    rhi::g->DestroyTarget(target_);
-    rhi::g->DestroyTexture(tex_);
+    test::DestroyTarget(&tex_, &target_);
   }
   // A view whose only body file is "terran_m": a quad of zone `zone` whose normal is nrm, on identity matrices,
   // with a green base skin sheet and a white skin from the look.

@@ -19,6 +19,7 @@
 #include "tests/support/Forward.h"
 #include "tests/support/Program.h"
 #include "tests/support/WorldFixtures.h"
+#include "tests/support/WorldPayload.h"
 
 namespace {
 
@@ -52,20 +53,6 @@ Bytes Contact(std::uint32_t id, std::int32_t standing, std::uint32_t shipClass, 
   Put(p, 0, id);
   Put(p, 4, static_cast<std::uint32_t>(standing));
   std::copy(rec.begin(), rec.end(), p.begin() + 8);
-  return p;
-}
-
-// The extension of a contact whose hull (system slot 0) stands at `hull` percent.
-Bytes HullPatch(std::uint32_t id, float hull) {
-  Bytes ext(2196, 0);
-  Put(ext, 340, 1);
-  PutF(ext, 340 + 12, 100);
-  PutF(ext, 340 + 48, 100 - hull);
-  Bytes p(16 + ext.size(), 0);
-  Put(p, 0, id);
-  Put(p, 4, 0);
-  Put(p, 8, static_cast<std::uint32_t>(ext.size()));
-  std::copy(ext.begin(), ext.end(), p.begin() + 16);
   return p;
 }
 
@@ -105,23 +92,11 @@ TEST(EndToEndSpace, OutsideViewShowsTheShipsOfTheSystem) {
     // damaged to the left, friendly far away above the own hull.
     server.Send(test::FakeServer::kGame, test::Bytes(171, Contact(801, -2000, 4, 12, 0.001, -20, 0)));
     server.Send(test::FakeServer::kGame, test::Bytes(171, Contact(802, 0, 0, 12, 0.01, -66, 0)));
-    server.Send(test::FakeServer::kGame, test::Bytes(176, HullPatch(802, 30)));
+    server.Send(test::FakeServer::kGame, test::Bytes(176, wt::HullPatch(802, 30)));
     server.Send(test::FakeServer::kGame, test::Bytes(171, Contact(803, 2000, 701, 12, 1, -42, 5)));
     server.Send(test::FakeServer::kGame, test::Bytes(171, Contact(804, -2000, 4, 13, 0.001, -42, 0)));
   }
-  const std::string mark = "Screenshot saved: " + dir;  // the log line, not the chat line
-  std::string shot;
-  test::WaitUntil(
-      [&] {
-        const std::string text = test::ReadFile(dir + "ovrn.log");
-        const std::size_t first = text.find(mark);
-        if (first == std::string::npos) return false;
-        const std::size_t second = text.find(mark, first + 1);
-        if (second == std::string::npos) return false;
-        shot = dir + text.substr(second + mark.size(), text.find('\n', second) - second - mark.size());
-        return true;
-      },
-      stretch(240000));
+  const std::string shot = test::WaitForShot(dir, 2, stretch(240000));
   kill(pid, SIGTERM);
   const int code = test::WaitProgram(pid, static_cast<int>(60 * test::kStretch));
   const std::string log = test::ReadFile(dir + "ovrn.log");

@@ -20,23 +20,11 @@ class SpaceGL : public testing::Test {
   void SetUp() override {
     if (!test::OpenDevice()) GTEST_SKIP() << test::Error();
     ASSERT_TRUE(view_.Init());
-    rhi::TexDesc td;
-    td.width = kW;
-    td.height = kH;
-    tex_ = rhi::g->CreateTexture(td);
-    rhi::TargetDesc t;
-    t.colorTex = tex_;
-    t.depthRb = 1;
-    t.width = kW;
-    t.height = kH;
-    target_ = rhi::g->CreateTarget(t);
-    ASSERT_TRUE(rhi::g->TargetComplete(target_));
+    ASSERT_TRUE(test::CreateTarget(kW, kH, &tex_, &target_));
   }
   void TearDown() override {
     if (!rhi::g || !target_) return;
-    rhi::g->BindTarget(0);
-    rhi::g->DestroyTarget(target_);
-    rhi::g->DestroyTexture(tex_);
+    test::DestroyTarget(&tex_, &target_);
     for (std::uint32_t b : buffers_) rhi::g->DestroyBuffer(b);
     for (std::uint32_t g : geos_) rhi::g->DestroyGeometry(g);
   }

@@ -431,7 +431,9 @@ TEST(SpaceShips, StoredModelReplacesHullAndTurrets) {
   net::SpaceContact other = Ship(2, 0.001f, 0, 0, 4);
   other.hasHull = true;
   other.hull = 40;
-  const auto draws = s.Frame(Info(1, {Ship(1, 0, 0, 0), other}));
+  s.view.fxProgram = 0;  // no fires on the damaged hull: the ship pass is the last to draw
+  auto draws = s.Frame(Info(1, {Ship(1, 0, 0, 0), other}));
+  std::erase_if(draws, [&](const auto& d) { return d.program == s.view.skyProgram; });
   // The own hull, then the stored model's one part with the hull program and the ship's damage; no turrets.
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_EQ(draws[0].program, s.view.shipProgram);

@@ -428,6 +428,13 @@ TEST(SpaceViewDraw, PassStatesAndClearColours) {
     EXPECT_EQ(clear->args[0], 1) << "and depth";
     ASSERT_FALSE(s.dev.draws.empty());
     for (const auto& d : s.dev.draws) {
+      if (d.state.program == s.view.skyProgram) {  // the sky goes behind everything, without depth
+        EXPECT_FALSE(fixed) << "no sky with the fixed camera";
+        EXPECT_FALSE(d.state.depthTest);
+        EXPECT_FALSE(d.state.depthWrite);
+        EXPECT_FALSE(d.state.blend);
+        continue;
+      }
       EXPECT_TRUE(d.state.depthTest);
       EXPECT_TRUE(d.state.depthWrite);
       EXPECT_EQ(d.state.depthFunc, rhi::DepthFunc::LessEqual);

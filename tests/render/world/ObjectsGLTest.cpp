@@ -25,23 +25,11 @@ class ObjectsGL : public testing::Test {
  protected:
   void SetUp() override {
     if (!test::OpenDevice()) GTEST_SKIP() << test::Error();
-    rhi::TexDesc td;
-    td.width = kW;
-    td.height = kH;
-    tex_ = rhi::g->CreateTexture(td);
-    rhi::TargetDesc t;
-    t.colorTex = tex_;
-    t.depthRb = 1;
-    t.width = kW;
-    t.height = kH;
-    target_ = rhi::g->CreateTarget(t);
-    ASSERT_TRUE(rhi::g->TargetComplete(target_));
+    ASSERT_TRUE(test::CreateTarget(kW, kH, &tex_, &target_));
   }
   void TearDown() override {
     if (!rhi::g) return;
-    rhi::g->BindTarget(0);
-    rhi::g->DestroyTarget(target_);
-    rhi::g->DestroyTexture(tex_);
+    test::DestroyTarget(&tex_, &target_);
   }
   // A flat 16 x 16 map above the sea, noon, the camera looking down on tile (8, 8).
   void Prepare(WorldView& v, const std::string& dir) {

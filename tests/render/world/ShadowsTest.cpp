@@ -307,4 +307,186 @@ TEST_F(ShadowsTest, FrameDrawsBothCascadesWithOffsetAndRestores) {
   EXPECT_TRUE(dev.TargetOf(v.shadowTarget[0])->alive);
 }
 
+// A cascade box along a slanted light, as DrawShadows makes it.
+render::LightBox SlantBox(float e, const Vec3& centre) {
+  const Vec3 l{0.5f, 0.6f, -0.3f};
+  const float n = std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z);
+  const Vec3 f{-l.x / n, -l.y / n, -l.z / n};
+  Vec3 s{-f.z, 0, f.x};
+  const float sn = std::sqrt(s.x * s.x + s.z * s.z);
+  s = {s.x / sn, 0, s.z / sn};
+  const Vec3 u{s.y * f.z - s.z * f.y, s.z * f.x - s.x * f.z, s.x * f.y - s.y * f.x};
+  render::LightBox b{s, u, f};
+  b.cx = s.x * centre.x + s.y * centre.y + s.z * centre.z;
+  b.cy = u.x * centre.x + u.y * centre.y + u.z * centre.z;
+  b.zc = -(f.x * centre.x + f.y * centre.y + f.z * centre.z);
+  b.e = e;
+  b.depth = 160;
+  return b;
+}
+
+TEST_F(ShadowsTest, LightBoxSeesSpheresReachingIntoIt) {
+  const render::LightBox b = SlantBox(22, {100, 5, 100});
+  auto at = [&](float X, float Y, float Z) {
+    return Vec3{X * b.s.x + Y * b.u.x - Z * b.f.x, X * b.s.y + Y * b.u.y - Z * b.f.y,
+                X * b.s.z + Y * b.u.z - Z * b.f.z};
+  };
+  struct Case {
+    float dx, dy, dz, r;
+    bool sees;
+  };
+  const Case cases[] = {{0, 0, 0, 0, true},        {21.9f, 0, 0, 0, true},   {22.5f, 0, 0, 0, false},
+                        {22.5f, 0, 0, 0.6f, true}, {0, -23, 0, 0.9f, false}, {0, -23, 0, 1.1f, true},
+                        {0, 0, 159, 0, true},      {0, 0, -161, 0, false},   {0, 0, -161, 1.5f, true},
+                        {-30, 30, 0, 5, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(b.Sees(at(b.cx + c.dx, b.cy + c.dy, b.zc + c.dz), c.r), c.sees)
+        << c.dx << "," << c.dy << "," << c.dz << " r " << c.r;
+}
+
+TEST_F(ShadowsTest, LightBoxGroundBoundsEveryPointOfTheBoxBetweenTwoHeights) {
+  const render::LightBox b = SlantBox(22, {100, 5, 100});
+  float g[4];
+  ASSERT_TRUE(b.Ground(2, 9, g));
+  // Points of the box between the heights, on a lattice through it: all inside the bounds, and some near each edge.
+  float seen[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+  for (int i = 0; i <= 40; ++i)
+    for (int j = 0; j <= 40; ++j)
+      for (int k = 0; k <= 80; ++k) {
+        const float X = b.cx + b.e * (i / 20.0f - 1), Y = b.cy + b.e * (j / 20.0f - 1),
+                    Z = b.zc + 160 * (k / 40.0f - 1);
+        const Vec3 p{X * b.s.x + Y * b.u.x - Z * b.f.x, X * b.s.y + Y * b.u.y - Z * b.f.y,
+                     X * b.s.z + Y * b.u.z - Z * b.f.z};
+        if (p.y < 2 || p.y > 9) continue;
+        EXPECT_GE(p.x, g[0] - 1e-3f);
+        EXPECT_GE(p.z, g[1] - 1e-3f);
+        EXPECT_LE(p.x, g[2] + 1e-3f);
+        EXPECT_LE(p.z, g[3] + 1e-3f);
+        seen[0] = std::min(seen[0], p.x), seen[1] = std::min(seen[1], p.z);
+        seen[2] = std::max(seen[2], p.x), seen[3] = std::max(seen[3], p.z);
+      }
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(seen[i], g[i], 3.0f) << "bound " << i << " is tight";
+  // Much smaller than the whole box's reach across the ground (its 320-deep extent along the slanted light).
+  EXPECT_LT(g[2] - g[0], 120);
+  // Heights the box does not reach.
+  EXPECT_FALSE(b.Ground(400, 500, g));
+}
+
+TEST_F(ShadowsTest, NearBoxCoversOnlyWhatIsWellInsideIt) {
+  const render::LightBox b = SlantBox(22, {100, 5, 100});
+  auto at = [&](float dx, float dy) {
+    const float X = b.cx + dx, Y = b.cy + dy, Z = b.zc;
+    return Vec3{X * b.s.x + Y * b.u.x - Z * b.f.x, X * b.s.y + Y * b.u.y - Z * b.f.y,
+                X * b.s.z + Y * b.u.z - Z * b.f.z};
+  };
+  EXPECT_TRUE(b.Covers(at(0, 0), 4));
+  EXPECT_TRUE(b.Covers(at(15, -15), 3));
+  EXPECT_FALSE(b.Covers(at(15, -15), 5)) << "its shadow may fall past 0.92 of the half-width";
+  EXPECT_FALSE(b.Covers(at(0, 20.3f), 0)) << "the scene reads the far map there";
+  WorldView::Pass p;
+  EXPECT_FALSE(p.Drops(at(400, 0), 1)) << "no box: everything is drawn";
+  p.box = &b;
+  EXPECT_TRUE(p.Drops(at(400, 0), 1));
+  EXPECT_FALSE(p.Drops(at(0, 0), 1));
+  p.covered = &b;
+  EXPECT_TRUE(p.Drops(at(0, 0), 1));
+}
+
+TEST_F(ShadowsTest, CascadesDrawOnlyTheTerrainRowsTheirBoxesReach) {
+  View v;
+  v.gfx.sea = false;
+  v.mapW = v.mapH = 256;
+  v.heights.assign(256 * 256, 300);
+  v.tiles.assign(256 * 256, 7);
+  v.focus = {128, 3, 128};
+  v.distance = 20;
+  v.tilt = 0.6f;
+  ASSERT_TRUE(v.Init());
+  dev.ResetCalls();
+  v.Draw(320, 200, 100, nullptr);
+  ASSERT_EQ(v.terrainRect[0], 8);
+  ASSERT_EQ(v.terrainRect[2], 248);
+  ASSERT_EQ(v.terrainCount, 241u * 241u * 6u);
+  // The terrain draws into each cascade: byte offsets of whole quads; per cascade either one run of whole rows or
+  // rows of equal length, one after the other.
+  for (int c = 0; c < 2; ++c) {
+    std::vector<const test::FakeDevice::DrawRecord*> rows;
+    for (const auto& d : dev.draws)
+      if (d.state.target == v.shadowTarget[c] && d.state.geometry == v.terrainGeo) rows.push_back(&d);
+    ASSERT_FALSE(rows.empty()) << c;
+    const int quads = static_cast<int>(rows[0]->call.args[1]) / 6;
+    int covered = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& a = rows[i]->call.args;
+      EXPECT_EQ(static_cast<int>(a[1]) % 6, 0);
+      EXPECT_EQ(static_cast<std::uint64_t>(a[2]) % 24, 0u);
+      if (rows.size() > 1) { EXPECT_EQ(static_cast<int>(a[1]) / 6, quads); }
+      if (i > 0) { EXPECT_EQ(static_cast<std::uint64_t>(a[2] - rows[i - 1]->call.args[2]), 241u * 24u); }
+      covered += static_cast<int>(a[1]) / 6;
+    }
+    // The flat ground under the near cascade: its 44 x 44 tiles (turned, with margins), not all 241 x 241; the far
+    // cascade's 170 x 170 at most the whole mesh.
+    const auto first = static_cast<std::uint64_t>(rows[0]->call.args[2]) / 24;
+    const int z = static_cast<int>(first / 241) + 8, x = static_cast<int>(first % 241) + 8;
+    if (c == 0) {
+      EXPECT_GT(covered, 44 * 44);
+      EXPECT_LT(covered, 68 * 68);
+      EXPECT_NEAR(x, 128 - 22, 20);
+      EXPECT_NEAR(z, 128 - 22, 20);
+    } else {
+      EXPECT_GT(covered, 160 * 160);
+      EXPECT_LE(covered, 241 * 241);
+    }
+  }
+  // The colour pass still draws the whole near terrain.
+  bool whole = false;
+  for (const auto& d : dev.draws)
+    if (d.state.geometry == v.terrainGeo && d.call.args[1] == 241.0 * 241 * 6 && d.call.args[2] == 0) whole = true;
+  EXPECT_TRUE(whole);
+}
+
+TEST_F(ShadowsTest, CascadesLeaveOutBodiesTheyCannotUse) {
+  View v;
+  v.gfx.sea = false;
+  v.mapW = v.mapH = 256;
+  v.heights.assign(256 * 256, 300);
+  v.tiles.assign(256 * 256, 7);
+  v.focus = {128, 3, 128};
+  v.distance = 20;
+  v.tilt = 0.6f;
+  ASSERT_TRUE(v.Init());
+  ASSERT_NE(v.humans.shadowProg, 0u);
+  // One person at the focus (inside the near box), one 45 tiles aside (only in the far box), one 120 tiles behind
+  // the camera (in neither).
+  std::vector<net::DrawObject> list;
+  const float at[3][2] = {{128, 128}, {170, 110}, {128, 250}};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    net::DrawObject o;
+    o.id = i + 2;
+    o.kind = 5;
+    o.model = 11001;
+    o.x = at[i][0] * 100;
+    o.z = at[i][1] * 100;
+    list.push_back(o);
+  }
+  v.SetObjects(list, 12800, 300, 12800);
+  auto bodies = [&](std::uint32_t target) {
+    int n = 0;
+    for (const auto& d : dev.draws) n += d.state.target == target && d.state.program == v.humans.shadowProg;
+    return n;
+  };
+  dev.ResetCalls();
+  v.Draw(320, 200, 100, nullptr);
+  // Flat ground at noon: every point inside the near box's square reads the near map, so the far cascade leaves
+  // out the person at the focus.
+  EXPECT_EQ(bodies(v.shadowTarget[0]), 1);
+  EXPECT_EQ(bodies(v.shadowTarget[1]), 1);
+  // Every caster drawn into both cascades.
+  v.shadowCull = false;
+  dev.ResetCalls();
+  v.Draw(320, 200, 100.02, nullptr);
+  EXPECT_EQ(bodies(v.shadowTarget[0]), 3);
+  EXPECT_EQ(bodies(v.shadowTarget[1]), 3);
+}
+
 }  // namespace

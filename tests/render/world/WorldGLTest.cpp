@@ -39,23 +39,11 @@ class WorldGL : public testing::Test {
  protected:
   void SetUp() override {
     if (!test::OpenDevice()) GTEST_SKIP() << test::Error();
-    rhi::TexDesc td;
-    td.width = kW;
-    td.height = kH;
-    tex_ = rhi::g->CreateTexture(td);
-    rhi::TargetDesc t;
-    t.colorTex = tex_;
-    t.depthRb = 1;
-    t.width = kW;
-    t.height = kH;
-    target_ = rhi::g->CreateTarget(t);
-    ASSERT_TRUE(rhi::g->TargetComplete(target_));
+    ASSERT_TRUE(test::CreateTarget(kW, kH, &tex_, &target_));
   }
   void TearDown() override {
     if (!rhi::g) return;
-    rhi::g->BindTarget(0);
-    rhi::g->DestroyTarget(target_);
-    rhi::g->DestroyTexture(tex_);
+    test::DestroyTarget(&tex_, &target_);
   }
 
   // A view that ignores the environment's hour switch and draws the regular look.
