@@ -2,6 +2,7 @@
 // click on "Combat + music" makes the server receive the combat mode 3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -19,11 +20,13 @@ class EndToEndCombat : public test::WorldRun {};
 
 TEST_F(EndToEndCombat, XThenCombatPlusMusicSendsMode3) {
   // The way into the world may take long: open, click and close repeat. A click takes about 11 frames, which on a
-  // loaded machine (frames of a second or more) outlast a few seconds: the window stays open 17 s after it.
+  // loaded machine (frames of a second or more) outlast a few seconds: the window stays open at least 17 s after
+  // it, and longer when the measured frames are slow (closing it while the button is held loses the click).
+  const int open = std::max(17, static_cast<int>(25 * test::MeasuredPace().frame)), period = open + 7;
   std::string keys;
-  for (int t = 2; t <= 290; t += 24)
+  for (int t = 2; t <= 290; t += period)
     keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":x," + std::to_string(t + 3) + ":@Combat + music," +
-            std::to_string(t + 20) + ":x";
+            std::to_string(t + 3 + open) + ":x";
   Start("combat", {}, {{"data/no_classic.txt", ""}}, {"--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "TESTCLICK Combat + music at "}));
   auto mode3 = [&] {
