@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
+#include "platform/Files.h"
 #include "rhi/Device.h"
 
 namespace app {
@@ -75,10 +76,14 @@ bool WriteShot(const std::string& path, int w, int h, bool opaque) {
     for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
   std::vector<std::uint8_t> png = EncodePng(px, w, h);
   if (png.empty()) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  // Written beside its place and moved there whole, so that no one reads a half-written picture under its name.
+  const std::string part = path + ".part";
+  std::FILE* f = std::fopen(part.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
   ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = plat::Move(part, path);
+  if (!ok) plat::RemoveFile(part);
   return ok;
 }
 
