@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/FakeServer.h"
@@ -55,10 +56,20 @@ TEST_F(EndToEndKeys, CtrlShiftGOpensTheSettingsWindowOnTheLoginScreen) {
 TEST_F(EndToEndKeys, F2ShowsTheDeveloperWindowOutsideTheWorld) {
   const std::string dir = test::ProgramFolder("keysdev");
   test::WriteFile(dir + "server_ip.txt", "127.0.18.252\n");
-  ASSERT_EQ(Launch(dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys",
-                         Steps({{0.5, "F2"}, {2, "@Show log"}, {6, "@Quit"}, {9, "@Quit"}, {12, "@Quit"}})}),
-            0);
+  // The program is ended with SIGTERM (a quit request) once the click was made: a scripted click that comes while
+  // another is still held on a slow frame is lost, and a lost Quit left the program running.
+  pid = test::StartProgram(
+      dir, {"--noupdate", "--hidden", "--size", "1280x800", "--keys", Steps({{0.5, "F2"}, {2, "@Show log"}})});
+  ASSERT_GT(pid, 0);
+  const bool clicked = test::WaitUntil([&] { return Has(test::ReadFile(dir + "ovrn.log"), "TESTCLICK Show log at"); },
+                                       std::chrono::milliseconds(static_cast<int>(120000 * kStretch)));
+  // The press lasts some frames.
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(1000 + 20000 * test::MeasuredPace().frame)));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(test::WaitProgram(pid, static_cast<int>(60 * kStretch)), 0);
+  pid = -1;
   const std::string log = test::ReadFile(dir + "ovrn.log");
+  EXPECT_TRUE(clicked) << log;
   std::string missing;
   EXPECT_TRUE(InOrder(log, {"TESTCLICK Show log at", "Shutting down"}, &missing)) << missing << "\n" << log;
   EXPECT_FALSE(Has(log, "no such button")) << log;
