@@ -20,7 +20,15 @@ int g_wait = 0;                          // frames searched without a match
 }  // namespace
 
 void TestClick(const std::string& label) {
-  if (ImGuiContext* ctx = ImGui::GetCurrentContext()) ctx->TestEngineHookItems = true;
+  ImGuiContext* ctx = ImGui::GetCurrentContext();
+  if (ctx) ctx->TestEngineHookItems = true;
+  // A request replaced between its press and its release lets the button go away from the widget, so that the
+  // abandoned click does not land and the button is not left held for every later click.
+  if (ctx && !g_want.empty() && g_phase >= 4 && g_phase < 7) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(-9999, -9999);
+    io.AddMouseButtonEvent(0, false);
+  }
   g_want = label;
   g_phase = 0;
   g_wait = 0;

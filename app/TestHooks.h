@@ -8,7 +8,7 @@
 namespace ui {
 
 // Requests a click on the widget whose visible label is label; replaces any
-// request in progress.
+// request in progress (one already pressing is released off its widget).
 void TestClick(const std::string& label);
 
 // Drives a requested click; called once per frame just before ImGui::NewFrame.

@@ -201,7 +201,7 @@ TEST_F(EndToEndClassic, CrawlSkipSignInSelectDeleteQuestionAndEnter) {
   });
   const bool world = test::WaitUntil(
       [&] { return test::ReadFile(dir + "ovrn.log").find("Session: In the world: ") != std::string::npos; },
-      std::chrono::milliseconds(static_cast<int>(300000 * test::kStretch)));  // the steps spread on a busy machine
+      test::StepDeadline(30, 300));
   if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
   run.join();
   EXPECT_TRUE(world);
@@ -274,7 +274,7 @@ TEST_F(EndToEndClassic, HeldBackEntryShowsTheLoadingPicture) {
         const std::size_t at = log.find("TESTCLICK ENTER WORLD at");
         return at != std::string::npos && log.find("Screenshot saved: ", at) != std::string::npos;
       },
-      std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch)));
+      test::StepDeadline(16, 240));
   if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
   run.join();
   EXPECT_TRUE(shot);

@@ -19,14 +19,14 @@ using test::kStretch;
 class EndToEndCombat : public test::WorldRun {};
 
 TEST_F(EndToEndCombat, XThenCombatPlusMusicSendsMode3) {
-  // The way into the world may take long: open, click and close repeat. A click takes about 11 frames, which on a
-  // loaded machine (frames of a second or more) outlast a few seconds: the window stays open at least 17 s after
-  // it, and longer when the measured frames are slow (closing it while the button is held loses the click).
-  const int open = std::max(17, static_cast<int>(25 * test::MeasuredPace().frame)), period = open + 7;
+  // The way into the world may take long: X and the click repeat. X toggles the window, so the window is never
+  // closed by the script: when an X comes before the world is shown, every other X opens it, and each opening stays
+  // a whole period, long enough for a click's 11 frames when frames take a second or more (a window closed while
+  // the button is held loses the click).
+  const int period = std::max(24, static_cast<int>(40 * test::MeasuredPace().frame));
   std::string keys;
   for (int t = 2; t <= 290; t += period)
-    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":x," + std::to_string(t + 3) + ":@Combat + music," +
-            std::to_string(t + 3 + open) + ":x";
+    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":x," + std::to_string(t + 3) + ":@Combat + music";
   Start("combat", {}, {{"data/no_classic.txt", ""}}, {"--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "TESTCLICK Combat + music at "}));
   auto mode3 = [&] {

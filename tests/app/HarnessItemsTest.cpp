@@ -28,4 +28,31 @@ TEST(HarnessWithShell, SeesItemsThroughTheProgramsHooks) {
   EXPECT_EQ(clicks, 2);
 }
 
+// A request that replaces one still pressing its button: the first click does not land, the button is not left
+// held, and the new click and later ones do land.
+TEST(HarnessWithShell, ARequestReplacingAPressedClickReleasesItsButton) {
+  test::ImGuiHarness h(640, 400);
+  int first = 0, second = 0;
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::Begin("win", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    if (ImGui::Button("First")) ++first;
+    if (ImGui::Button("Second")) ++second;
+    ImGui::End();
+  };
+  h.beforeFrame = [] { ui::TestFrame(); };
+  h.Frames(2, draw);
+  ui::TestClick("First");
+  h.Frames(5, draw);  // found, then pressed in its 4th frame
+  ASSERT_TRUE(ImGui::GetIO().MouseDown[0]) << "the first click is pressing";
+  ui::TestClick("Second");
+  h.Frames(16, draw);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+  ui::TestClick("First");
+  h.Frames(16, draw);
+  EXPECT_EQ(first, 1);
+}
+
 }  // namespace

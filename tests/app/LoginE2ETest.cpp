@@ -239,16 +239,17 @@ TEST_F(EndToEndLogin, SilentServerShowsTheBusyViewUntilCancel) {
   std::string dir = test::ProgramFolder("busy");
   test::WriteFile(dir + "server_ip.txt", ip + "\n");
   test::WriteFile(dir + "last_account.txt", "pilot\n");
-  // The session gives up on a silent server after 15 s of real time, so these steps are not spread out for a slow
-  // machine (only moved past its start-up). The login takes effect some frames after LOG IN is due, so pictures are
-  // taken every 2 s (on a slow machine the early ones still show the sign-in form), and Cancel comes 1.5 s after the
-  // last of them, well before the session's wait ends on a quick machine. A click takes about 11 frames and a later
-  // click replaces one still pressing, so Quit waits until Cancel has surely landed at the measured frame time.
-  const double f = test::MeasuredPace().frame;
-  const double quit = 12.5 + std::max(3.5, 16 * f), gap = std::max(3.0, 14 * f);
+  // The session gives up on a silent server after 15 s of real time, so the steps follow the measured frame time
+  // (with a quarter to spare) rather than a fixed spread: a click presses on its 4th frame, releases on its 7th and
+  // is done after its 11th, and a later click replaces one still pressing. Cancel comes once LOG IN has surely been
+  // released, the pictures between the two; on frames up to about a second Cancel still lands within the wait.
+  // Quit waits until Cancel has surely landed.
+  const double f = std::max(0.15, 1.25 * test::MeasuredPace().frame);
+  const double cancel = std::max(6.0, 1 + 10 * f), quit = cancel + 12 * f + 1, gap = std::max(3.0, 14 * f);
+  const double shot = 0.5 + 8 * f, shotGap = (cancel - 0.5 - shot) / 2;
   const std::pair<double, const char*> steps[] = {
-      {0.5, "@LOG IN"},    {3, "PrintScreen"}, {5, "PrintScreen"}, {7, "PrintScreen"},    {9, "PrintScreen"},
-      {11, "PrintScreen"}, {12.5, "@Cancel"},  {quit, "@Quit"},    {quit + gap, "@Quit"}, {quit + 2 * gap, "@Quit"}};
+      {0.5, "@LOG IN"},    {shot, "PrintScreen"}, {shot + shotGap, "PrintScreen"}, {shot + 2 * shotGap, "PrintScreen"},
+      {cancel, "@Cancel"}, {quit, "@Quit"},       {quit + gap, "@Quit"},           {quit + 2 * gap, "@Quit"}};
   std::string script;
   for (const auto& [t, cmd] : steps) {
     char at[32];

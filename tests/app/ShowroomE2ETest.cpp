@@ -15,12 +15,13 @@ namespace {
 
 using test::Image;
 
+// Forty frames of 1280 x 800 on llvmpipe took over two minutes on a machine loaded far beyond its cores.
 #if defined(__SANITIZE_THREAD__)
-constexpr int kTimeout = 480;
+constexpr int kTimeout = 900;
 #elif defined(__SANITIZE_ADDRESS__)
-constexpr int kTimeout = 240;
+constexpr int kTimeout = 600;
 #else
-constexpr int kTimeout = 120;
+constexpr int kTimeout = 400;
 #endif
 
 class EndToEndShowroom : public testing::Test {

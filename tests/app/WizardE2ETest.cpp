@@ -166,7 +166,7 @@ TEST_F(EndToEndWizard, ChooseRaceAndSexShowColoursThenCancelToTheList) {
         const std::size_t at = log.find(done);
         return at != std::string::npos && log.find("Screenshot saved: ", at) != std::string::npos;
       },
-      std::chrono::milliseconds(static_cast<int>(200000 * test::kStretch)));
+      test::StepDeadline(31, 200));
   // The program is closed as the window system would close it.
   if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
   run.join();

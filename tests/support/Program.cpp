@@ -143,13 +143,20 @@ const Pace& MeasuredPace() {
   return pace;
 }
 
-std::string Steps(std::initializer_list<std::pair<double, std::string>> steps) {
+double StepTime(double t) {
   const Pace& pace = MeasuredPace();
-  const double spread = std::max(1.0, pace.frame / kQuickFrame);
+  return pace.start + t * std::max(1.0, pace.frame / kQuickFrame);
+}
+
+std::chrono::milliseconds StepDeadline(double t, double seconds) {
+  return std::chrono::milliseconds(static_cast<long long>(1000 * std::max(seconds * kStretch, StepTime(t) + 60)));
+}
+
+std::string Steps(std::initializer_list<std::pair<double, std::string>> steps) {
   std::string s;
   for (const auto& [t, c] : steps) {
     char at[32];
-    std::snprintf(at, sizeof at, "%.2f:", pace.start + t * spread);
+    std::snprintf(at, sizeof at, "%.2f:", StepTime(t));
     s += (s.empty() ? "" : ",") + std::string(at) + c;
   }
   return s;

@@ -51,6 +51,11 @@ const Pace& MeasuredPace();
 // steps due by then all fall into it) and between frames: the steps are moved past the measured start-up and
 // spread out as far as the frames are slower.
 std::string Steps(std::initializer_list<std::pair<double, std::string>> steps);
+// Where Steps puts a step written for second t, in seconds from the program's start.
+double StepTime(double t);
+// How long to wait for what the steps up to second t make happen: `seconds` (stretched for sanitizer builds), or a
+// minute past that step's place when the steps are spread further.
+std::chrono::milliseconds StepDeadline(double t, double seconds);
 
 // RunProgram with room for a slow machine: after `seconds` (stretched for sanitizer builds, and spread and moved
 // past the start-up like the steps once the pace was measured) the program counts as hung.
