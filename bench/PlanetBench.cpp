@@ -1,7 +1,8 @@
 // A busy planet frame on the GL device at 640 x 400 (run under Xvfb): 2,000 objects (300 of them
 // walking people), procedural props at the default tree distance and grass, against the same map
-// and camera with objects, props and grass off; and the props plus grass rebuild against a steady
-// frame. Each figure is printed as a ratio to its baseline measured in the same run.
+// and camera with objects, props and grass off; the props plus grass rebuild against a steady
+// frame; and a camera inside a crowd, the colour pass leaving out what it cannot see against it
+// drawing everything. Each figure is printed as a ratio to its baseline measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,17 +24,20 @@ using bench::kH;
 using bench::kW;
 using bench::MeanFrame;
 
-std::vector<net::DrawObject> Objects() {
+// 2,000 objects on a 45-wide grid 0.9 tiles apart around the map's middle; people are the first 300 (walking) or,
+// for a crowd, every seventh object (standing).
+std::vector<net::DrawObject> Objects(bool crowd = false) {
   std::vector<net::DrawObject> list;
   for (std::uint32_t i = 0; i < 2000; ++i) {
     net::DrawObject o;
     o.id = i + 2;
-    o.kind = i < 300 ? 5 : 1;
-    o.model = i < 300 ? 11001 + i % 20 : 18000 + i % 50;
+    const bool person = crowd ? i % 7 == 0 : i < 300;
+    o.kind = person ? 5 : 1;
+    o.model = person ? 11001 + i % 20 : 18000 + i % 50;
     o.x = 25600 + static_cast<float>(i % 45) * 90 - 2000;
     o.z = 25600 + static_cast<float>(i / 45) * 90 - 2000;
     o.map = 9990;
-    if (o.kind == 5) {
+    if (o.kind == 5 && !crowd) {
       o.hasWalk = true;
       o.walkSerial = 1;
       o.destX = static_cast<net::i32>(o.x) + 3000;
@@ -118,5 +122,32 @@ void BM_PropsGrassRebuildVsSteadyFrame(benchmark::State& state) {
   std::printf("props + grass rebuild / steady busy frame: %.4fx\n", ratio);
 }
 BENCHMARK(BM_PropsGrassRebuildVsSteadyFrame)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The camera low inside a crowd of 286 standing people (most of them beside or behind it): frames with the colour
+// pass leaving out what lies outside its view against frames drawing everything, alternating.
+void BM_CrowdCulledVsAllDrawn(benchmark::State& state) {
+  if (!Context().ok) {
+    state.SkipWithError("no GL context (run under Xvfb)");
+    return;
+  }
+  render::WorldView v;
+  Prepare(v, true);
+  v.SetObjects(Objects(true), 25600, 700, 25600);
+  v.distance = 6;
+  v.tilt = 0.25f;
+  MeanFrame(v, 2);
+  double culled = 0, all = 0;
+  for (auto _ : state) {
+    v.viewCull = true;
+    culled += Frame(v, 102);
+    v.viewCull = false;
+    all += Frame(v, 102);
+  }
+  v.viewCull = true;
+  const double ratio = culled / all;
+  state.counters["ratio_to_all_drawn"] = ratio;
+  std::printf("crowd frame, colour pass culled / everything drawn: %.2fx\n", ratio);
+}
+BENCHMARK(BM_CrowdCulledVsAllDrawn)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The same noon ground scene on the GL device at 640 x 400 (run under Xvfb) with and without
 // the two shadow cascades; the figure is the ratio of the two, measured in the same run.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -50,6 +51,14 @@ void Prepare(render::WorldView& v, bool shadows) {
     }
 }
 
+// CPU seconds of the whole process so far, the device's worker threads included.
+double CpuSeconds() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec);
+}
+
 // A frame with the props kept around the middle.
 double ShadowFrame(render::WorldView& v, double t) {
   v.propsCentre = {128, 128};
@@ -66,17 +75,24 @@ void BM_ShadowsVsNone(benchmark::State& state) {
   Prepare(shadowed, true);
   for (int i = 0; i < 3; ++i) ShadowFrame(plain, 100 + i * 0.016), ShadowFrame(shadowed, 100 + i * 0.016);
   // Alternate the two so a busy machine slows both alike.
-  double withS = 0, without = 0;
+  double withS = 0, without = 0, cpuWith = 0, cpuWithout = 0;
   int n = 0;
   for (auto _ : state) {
+    const double c0 = CpuSeconds();
     without += ShadowFrame(plain, 101 + n * 0.016);
+    const double c1 = CpuSeconds();
     withS += ShadowFrame(shadowed, 101 + n * 0.016);
+    cpuWithout += c1 - c0;
+    cpuWith += CpuSeconds() - c1;
     ++n;
   }
   const double ratio = withS / without;
   state.counters["ratio_to_no_shadows"] = ratio;
   std::printf("frame with shadows / without: %.2fx (goal at most 2x; %.1f ms / %.1f ms)\n", ratio, withS / n * 1e3,
               without / n * 1e3);
+  // The CPU time of all threads drifts less than the wall time on a busy machine.
+  std::printf("CPU time with shadows / without: %.2fx (%.1f ms / %.1f ms)\n", cpuWith / cpuWithout, cpuWith / n * 1e3,
+              cpuWithout / n * 1e3);
 }
 BENCHMARK(BM_ShadowsVsNone)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -280,6 +280,8 @@ void WorldView::Draw(int w, int h, double t, std::vector<ScreenLabel>* labels) {
   pass.width = w;
   pass.height = h;
   pass.a2c = gfx.samples >= 1 ? 1 : 0;
+  const ViewVolume volume = ViewVolume::Of(VP);
+  if (viewCull) pass.view = &volume;
   ScenePass(pass);
 
   // Water.

@@ -188,9 +188,11 @@ void WorldView::DrawMapModels(const Pass& p) {
     float& o = doorOpen[key];
     if (!p.shadow) o = std::clamp(o + (want ? 1.0f : -1.0f) * animStep, 0.0f, 1.0f);
     const float open = o * o * (3 - 2 * o);
+    const Model* m = ModelById(static_cast<u32>(f.model));
+    // Door and sign parts slide up to 0.95 model units along its x axis.
+    if (m && p.Hides({fx, -ownRise, fz}, 0.5f * (ModelReach(*m) + 0.95f) + 0.1f)) continue;
     DrawModel(
-        ModelById(static_cast<u32>(f.model)),
-        Translate(fx, -ownRise, fz) * RotY(-static_cast<float>(f.rot) * 3.14159265f / 180) * Scale(0.5f, 0.5f, 0.5f),
+        m, Translate(fx, -ownRise, fz) * RotY(-static_cast<float>(f.rot) * 3.14159265f / 180) * Scale(0.5f, 0.5f, 0.5f),
         true, open);
   }
 }

@@ -39,6 +39,9 @@ bool IsLiftCar(std::uint32_t model) { return model >= 9001 && model <= 9007; }
 
 bool IsStation(int type) { return type == 458 || type == 459 || (type >= 483 && type <= 489) || type == 497; }
 
+// A body's bounding sphere about (x, ground + 1.2, z): the tallest body, raised arms, held items and seats.
+constexpr float kBodyLift = 1.2f, kBodyReach = 4;
+
 }  // namespace
 
 float ThingScale(float dx, float dy, float dz) {
@@ -204,10 +207,12 @@ void WorldView::DrawPerson3D(const Pass& p, const net::DrawObject& o, float h, f
     if (deckMode && amount < 0.15f)
       at = OnSeat(
           Models(static_cast<int>(mapId)).fixtures, deckLevel, [this](int m) { return SeatOf(m); }, at);
-    ApplyLight(progRegularPeople, fl);
-    DrawPerson(o, static_cast<int>(at.kind), amount, phase, now, Translate(at.x, h + at.lift, at.z) * RotY(at.facing),
-               vp);
-    ApplyLight(progObject, fl);
+    if (!p.Hides({at.x, h + kBodyLift, at.z}, kBodyReach)) {
+      ApplyLight(progRegularPeople, fl);
+      DrawPerson(o, static_cast<int>(at.kind), amount, phase, now, Translate(at.x, h + at.lift, at.z) * RotY(at.facing),
+                 vp);
+      ApplyLight(progObject, fl);
+    }
     if (p.labels && !o.name.empty()) {
       ScreenLabel l;
       if (l.Place(p.labelVP, {at.x, h + 1.75f, at.z}, fl.eye, static_cast<float>(p.width),
@@ -240,6 +245,30 @@ void WorldView::DrawPerson3D(const Pass& p, const net::DrawObject& o, float h, f
     pose.actionTime = static_cast<float>(elapsed);
     pose.action = ActionShown(a->second.kind, elapsed);
   }
+  // The name label over the head; placed also for a body the colour pass leaves out.
+  auto label = [&](const Skeleton& skel) {
+    if (shadow || !p.labels || o.name.empty()) return;
+    ScreenLabel l;
+    const Vec3 q{at.x, h + skel.height * (at.kind == 1 ? 0.74f : 1.0f), at.z};
+    if (l.Place(p.labelVP, q, fl.eye, static_cast<float>(p.width), static_cast<float>(p.height))) {
+      l.text = o.name;
+      l.own = o.own;
+      p.labels->push_back(std::move(l));
+    }
+  };
+  const std::vector<const HumanoidGL::Attach*> parts = humans.PartsFor(race, sex);
+  if (p.view) {
+    // Attachments reach out from a joint by their offset and their scaled model.
+    float reach = kBodyReach;
+    for (const HumanoidGL::Attach* a : parts)
+      if (a->model)
+        reach = std::max(reach, kBodyReach + std::sqrt(a->x * a->x + a->y * a->y + a->z * a->z) +
+                                    std::fabs(a->scale) * ModelReach(*a->model));
+    if (p.Hides({at.x, h + kBodyLift, at.z}, reach)) {
+      label(humans.Skel(race, sex));
+      return;
+    }
+  }
   const Mat4 W = Translate(at.x, h, at.z) * RotY(at.facing);
   Mat4 bones[kJoints];
   if (shadow) {
@@ -257,7 +286,6 @@ void WorldView::DrawPerson3D(const Pass& p, const net::DrawObject& o, float h, f
   const int shadowMVP = U(progShadow, "uMVP");
 
   // Attachments fixed to joints.
-  const std::vector<const HumanoidGL::Attach*> parts = humans.PartsFor(race, sex);
   if (!parts.empty() && !shadow) ApplyLight(progWorldTex, fl);
   for (const HumanoidGL::Attach* a : parts) {
     if (!a->model) continue;
@@ -291,8 +319,12 @@ void WorldView::DrawPerson3D(const Pass& p, const net::DrawObject& o, float h, f
   heldParts.clear();
   std::uint32_t first = 0, second = 0;
   if (heldFn && heldFn(o.id, o.own, &first, &second) && (first || second)) BuildHeld(skel, first, second, heldParts);
+  bool objectLit = false;  // the object program is current with the frame's light
   if (!worn->second.empty() || !heldParts.empty()) {
-    if (!shadow) ApplyLight(progObject, fl);
+    if (!shadow) {
+      ApplyLight(progObject, fl);
+      objectLit = true;
+    }
     const int uMVP = shadow ? shadowMVP : U(progObject, "uMVP");
     for (const std::vector<GearPart>* list : {&worn->second, &heldParts})
       for (const GearPart& g : *list) {
@@ -310,16 +342,8 @@ void WorldView::DrawPerson3D(const Pass& p, const net::DrawObject& o, float h, f
       }
   }
   if (shadow) return;
-  ApplyLight(progObject, fl);
-  if (p.labels && !o.name.empty()) {
-    ScreenLabel l;
-    const Vec3 q{at.x, h + skel.height * (at.kind == 1 ? 0.74f : 1.0f), at.z};
-    if (l.Place(p.labelVP, q, fl.eye, static_cast<float>(p.width), static_cast<float>(p.height))) {
-      l.text = o.name;
-      l.own = o.own;
-      p.labels->push_back(std::move(l));
-    }
-  }
+  if (!objectLit) ApplyLight(progObject, fl);
+  label(skel);
 }
 
 void WorldView::DrawObjects(const Pass& p) {
@@ -386,9 +410,10 @@ void WorldView::DrawObjects(const Pass& p) {
           std::fabs(pz - ownPos.z) < 60 && progWorldTex)
         m = ModelFor(o.model);
       if (m) {
-        bindWorldTex();
         const float g = deckMode ? 0.0f : MeshHeight(px, pz);
         const float y = g + std::max(-0.5f * m->min[1], 0.0f);
+        if (p.Hides({px, y, pz}, 0.5f * ModelReach(*m) + 0.1f)) continue;
+        bindWorldTex();
         const float a = lift ? 0.0f : -o.walkTime * kPi / 180;
         DrawModel(m, Translate(px, y, pz) * RotY(a) * Scale(0.5f, 0.5f, 0.5f), false, 0);
         bindObject();
@@ -435,7 +460,7 @@ void WorldView::DrawObjects(const Pass& p) {
       phase = fe->second.phase;
       bob = std::fabs(std::sin(phase)) * 0.07f * amount;
     }
-    if (o.kind == 5 && !shadow && !fl.shadowsOn && !gfx.classic)
+    if (o.kind == 5 && !shadow && !fl.shadowsOn && !gfx.classic && !p.Hides({px, h, pz}, 1))
       primitive(sphereGeo, sphereCount, Translate(px, h + 0.05f, pz) * Scale(0.95f, 0.04f, 0.95f), 0, 0, 0, 0);
     const bool humanoid = Humanoid(o);
     if (const auto bt = beamTimes.find(o.id); bt != beamTimes.end() && now - bt->second < 1.1) continue;
@@ -486,19 +511,17 @@ void WorldView::DrawObjects(const Pass& p) {
       const float a = hasFace ? yaw + faceOffset : 0.0f;
       const Mat4 M = Translate(px, hoff, pz) * RotY(a) * base;
       const Mat4 mvp = vp * M;
+      // Every model point lies within s x the farthest bounds corner of the placed origin.
+      const float reach = s * ModelReach(*m) + 0.1f;
       if (shadow) {
-        // Every model point lies within s x the farthest bounds corner of the placed origin.
-        const float cx = std::max(std::fabs(m->min[0]), std::fabs(m->max[0]));
-        const float cy = std::max(std::fabs(m->min[1]), std::fabs(m->max[1]));
-        const float cz = std::max(std::fabs(m->min[2]), std::fabs(m->max[2]));
-        if (p.Drops({px, hoff, pz}, s * std::sqrt(cx * cx + cy * cy + cz * cz) + 0.1f)) continue;
+        if (p.Drops({px, hoff, pz}, reach)) continue;
         for (const SubMesh& part : m->parts) {
           if (part.noTexture) continue;
           d.SetMat4(shadowMVP, mvp.m, 1);
           d.BindGeometry(part.geo);
           d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(part.count), 0);
         }
-      } else {
+      } else if (!p.Hides({px, hoff, pz}, reach)) {
         ApplyLight(progWorldTex, fl);
         d.SetMat4(U(progWorldTex, "uMVP"), mvp.m, 1);
         d.SetMat4(U(progWorldTex, "uModel"), M.m, 1);
@@ -520,8 +543,8 @@ void WorldView::DrawObjects(const Pass& p) {
           d.DrawIndexed(rhi::Topology::Triangles, static_cast<int>(part.count), 0);
         }
         ApplyLight(progObject, fl);
-        if (o.kind == 5) label(o, {px, h + (flat ? 1.8f : std::max(dy * s, 1.8f)) + 0.25f, pz});
       }
+      if (o.kind == 5) label(o, {px, h + (flat ? 1.8f : std::max(dy * s, 1.8f)) + 0.25f, pz});
       continue;
     }
 
@@ -539,6 +562,7 @@ void WorldView::DrawObjects(const Pass& p) {
         const IconRect r = IconCell(ic->second);
         const float cy = std::cos(yaw), sy = std::sin(yaw);
         const float y0 = deckMode ? 0.02f : h + 0.02f;
+        if (p.Hides({px, y0 + 0.22f, pz}, 0.5f)) continue;
         const Vec3 n = fl.lightDir;
         const float x0 = px - 0.22f * cy, z0 = pz + 0.22f * sy, x1 = px + 0.22f * cy, z1 = pz - 0.22f * sy;
         iconVerts.assign({x0, y0,         z0, n.x, n.y, n.z, 1, 1, 1, r.uL, r.vB,
@@ -583,10 +607,12 @@ void WorldView::DrawObjects(const Pass& p) {
     }
     const Mat4 M = Translate(px, h, pz) * Scale(w, t, w);
     if (p.Drops({px, h, pz}, 2.5f)) continue;
-    if (person)
-      primitive(sphereGeo, sphereCount, M, r, g, b, glow);
-    else
-      primitive(boxGeo, boxCount, M, r, g, b, glow);
+    if (!p.Hides({px, h, pz}, 2.5f)) {
+      if (person)
+        primitive(sphereGeo, sphereCount, M, r, g, b, glow);
+      else
+        primitive(boxGeo, boxCount, M, r, g, b, glow);
+    }
     if (person) label(o, {px, h + 1.8f + 0.25f, pz});
   }
 }

@@ -32,6 +32,35 @@ double SteadySeconds() {
 
 }  // namespace
 
+ViewVolume ViewVolume::Of(const Mat4& vp) {
+  // Clip space keeps -w <= x, y, z <= w: each plane is row 3 plus or minus row 0, 1 or 2 (column-major storage).
+  ViewVolume v;
+  const float* m = vp.m;
+  for (int i = 0; i < 6; ++i) {
+    const int row = i / 2;
+    const float sign = i % 2 ? -1.0f : 1.0f;
+    float* q = v.planes[i];
+    for (int c = 0; c < 4; ++c) q[c] = m[c * 4 + 3] + sign * m[c * 4 + row];
+    const float l = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+    // A plane without a direction (a degenerate matrix) leaves everything in.
+    for (int c = 0; c < 4; ++c) q[c] = l > 0 ? q[c] / l : 0.0f;
+  }
+  return v;
+}
+
+bool ViewVolume::Sees(const Vec3& c, float r) const {
+  for (const float* q : planes)
+    if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
+  return true;
+}
+
+float ModelReach(const Model& m) {
+  const float cx = std::max(std::fabs(m.min[0]), std::fabs(m.max[0]));
+  const float cy = std::max(std::fabs(m.min[1]), std::fabs(m.max[1]));
+  const float cz = std::max(std::fabs(m.min[2]), std::fabs(m.max[2]));
+  return std::sqrt(cx * cx + cy * cy + cz * cz);
+}
+
 void WorldView::DrawBox(u32 geo, u32 count, float x, float y, float z, float sx, float sy, float sz, float r, float g,
                         float b, float glow) {
   rhi::Device& d = *rhi::g;
@@ -67,6 +96,20 @@ void WorldView::DrawTerrainIn(const LightBox* box) {
   if (xa > xb || za > zb) return;
   // Six indices per quad, rows of w quads: whole rows in one draw, else one draw per row.
   const auto at = [&](int x, int z) { return (static_cast<std::uint64_t>(z - z0) * w + (x - x0)) * 6 * 4; };
+  if (box->reachCount >= 3) {
+    // Each row from its first to its last quad whose light column meets where the map is read.
+    for (int z = za; z <= zb; ++z) {
+      const auto meets = [&](int x) {
+        const float cx = static_cast<float>(x) + 0.5f, cz = static_cast<float>(z) + 0.5f;
+        return box->Reaches({cx, terrainLowY, cz}, {cx, terrainHighY, cz}, 0.75f);
+      };
+      int a = xa, b = xb;
+      while (a <= b && !meets(a)) ++a;
+      while (b > a && !meets(b)) --b;
+      if (a <= b) d.DrawIndexed(rhi::Topology::Triangles, (b - a + 1) * 6, at(a, z));
+    }
+    return;
+  }
   if (xa == x0 && xb == x1) {
     d.DrawIndexed(rhi::Topology::Triangles, w * (zb - za + 1) * 6, at(x0, za));
     return;
@@ -218,7 +261,7 @@ void WorldView::ScenePass(const Pass& p) {
       if (q.kind != 3) continue;
       const float dx = q.x - eye.x, dz = q.z - eye.z;
       if (!(dx * dx + dz * dz <= 8100)) continue;
-      if (p.Drops({q.x, q.y + 1.6f, q.z}, 2.5f)) continue;
+      if (p.Drops({q.x, q.y + 1.6f, q.z}, 2.5f) || p.Hides({q.x, q.y + 1.6f, q.z}, 2.5f)) continue;
       DrawBox(boxGeo, boxCount, q.x, q.y, q.z, 0.1f, 3.2f, 0.1f, 0.1f, 0.11f, 0.13f, 0);
       DrawBox(boxGeo, boxCount, q.x, q.y + 3.15f, q.z, 0.42f, 0.1f, 0.42f, 0.1f, 0.11f, 0.13f, 0);
       if (!shadow)

@@ -23,11 +23,104 @@ using wmath::Cross;
 using wmath::Dot;
 using wmath::Norm;
 
+// Where the colour pass (projection-times-view vp) can read box b's map: the corners of the view volume's part
+// inside the box (its sides at half-width side around the centre) between heights low and high, everything grown
+// by grow, seen along the light. Left without a polygon when there is no such part or the matrix is degenerate.
+void FindReach(LightBox& b, const Mat4& vp, float side, float grow, float low, float high) {
+  b.reachCount = 0;
+  b.reachGrow = grow;
+  double pl[14][4];
+  const float* m = vp.m;
+  for (int i = 0; i < 6; ++i) {
+    const int row = i / 2;
+    const double sign = i % 2 ? -1.0 : 1.0;
+    for (int c = 0; c < 4; ++c) pl[i][c] = m[c * 4 + 3] + sign * m[c * 4 + row];
+    const double len = std::sqrt(pl[i][0] * pl[i][0] + pl[i][1] * pl[i][1] + pl[i][2] * pl[i][2]);
+    if (!(len > 1e-12)) return;
+    for (double& x : pl[i]) x /= len;
+  }
+  // Box sides as planes a . p + d >= 0 (unit normals s, u and f).
+  const Vec3 axes[3] = {b.s, b.u, {-b.f.x, -b.f.y, -b.f.z}};
+  const float mid[3] = {b.cx, b.cy, b.zc}, half[3] = {side + grow, side + grow, b.depth + grow};
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 2; ++j) {
+      double* q = pl[6 + k * 2 + j];
+      const double sg = j ? -1.0 : 1.0;
+      q[0] = sg * axes[k].x, q[1] = sg * axes[k].y, q[2] = sg * axes[k].z;
+      q[3] = -sg * mid[k] + half[k];
+    }
+  // Heights where the receivers can be.
+  pl[12][0] = 0, pl[12][1] = 1, pl[12][2] = 0, pl[12][3] = -(low - grow);
+  pl[13][0] = 0, pl[13][1] = -1, pl[13][2] = 0, pl[13][3] = high + grow;
+  // Corners: every three planes meeting in a point that lies inside all fourteen.
+  struct P2 {
+    double x, y;
+  };
+  P2 pts[364];
+  int n = 0;
+  for (int i = 0; i < 14; ++i)
+    for (int j = i + 1; j < 14; ++j)
+      for (int k = j + 1; k < 14; ++k) {
+        const double *a = pl[i], *c = pl[j], *e = pl[k];
+        const double jk[3] = {c[1] * e[2] - c[2] * e[1], c[2] * e[0] - c[0] * e[2], c[0] * e[1] - c[1] * e[0]};
+        const double ki[3] = {e[1] * a[2] - e[2] * a[1], e[2] * a[0] - e[0] * a[2], e[0] * a[1] - e[1] * a[0]};
+        const double ij[3] = {a[1] * c[2] - a[2] * c[1], a[2] * c[0] - a[0] * c[2], a[0] * c[1] - a[1] * c[0]};
+        const double det = a[0] * jk[0] + a[1] * jk[1] + a[2] * jk[2];
+        if (std::fabs(det) < 1e-9) continue;
+        double p[3];
+        for (int t = 0; t < 3; ++t) p[t] = -(a[3] * jk[t] + c[3] * ki[t] + e[3] * ij[t]) / det;
+        bool inside = true;
+        for (int t = 0; t < 14 && inside; ++t)
+          inside = pl[t][0] * p[0] + pl[t][1] * p[1] + pl[t][2] * p[2] + pl[t][3] >= -1e-3 * (1 + std::fabs(pl[t][3]));
+        if (!inside) continue;
+        pts[n] = {b.s.x * p[0] + b.s.y * p[1] + b.s.z * p[2], b.u.x * p[0] + b.u.y * p[1] + b.u.z * p[2]};
+        ++n;
+      }
+  if (n < 3) return;
+  // Their convex hull, counter-clockwise (monotone chain).
+  std::sort(pts, pts + n, [](const P2& a, const P2& c) { return a.x < c.x || (a.x == c.x && a.y < c.y); });
+  P2 hull[729];
+  int h = 0;
+  auto turn = [](const P2& o, const P2& a, const P2& c) {
+    return (a.x - o.x) * (c.y - o.y) - (a.y - o.y) * (c.x - o.x);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    const int start = h;
+    for (int i = 0; i < n; ++i) {
+      const P2& p = pts[pass ? n - 1 - i : i];
+      while (h >= start + 2 && turn(hull[h - 2], hull[h - 1], p) <= 0) --h;
+      hull[h++] = p;
+    }
+    --h;
+  }
+  if (h < 3 || h > 32) return;
+  for (int i = 0; i < h; ++i)
+    b.reach[i][0] = static_cast<float>(hull[i].x), b.reach[i][1] = static_cast<float>(hull[i].y);
+  b.reachCount = h;
+}
+
 }  // namespace
 
 bool LightBox::Sees(const Vec3& c, float r) const {
   return std::fabs(Dot(s, c) - cx) <= e + r && std::fabs(Dot(u, c) - cy) <= e + r &&
          std::fabs(-Dot(f, c) - zc) <= depth + r;
+}
+
+bool LightBox::Reaches(const Vec3& a, const Vec3& b, float r) const {
+  if (reachCount < 3) return true;
+  const float as = Dot(s, a), au = Dot(u, a), bs = Dot(s, b), bu = Dot(u, b);
+  // Separated when both ends lie beyond one edge of the polygon.
+  for (int i = 0; i < reachCount; ++i) {
+    const float* p = reach[i];
+    const float* q = reach[(i + 1) % reachCount];
+    float nx = q[1] - p[1], ny = p[0] - q[0];
+    const float l = std::sqrt(nx * nx + ny * ny);
+    if (!(l > 0)) continue;
+    nx /= l, ny /= l;
+    const float lim = r + reachGrow;
+    if ((as - p[0]) * nx + (au - p[1]) * ny > lim && (bs - p[0]) * nx + (bu - p[1]) * ny > lim) return false;
+  }
+  return true;
 }
 
 bool LightBox::Covers(const Vec3& c, float r) const {
@@ -145,6 +238,19 @@ void WorldView::DrawShadows(FrameLight& fl, const Vec3& forward, u32 target, con
     b.zc = -Dot(f, c);
     b.e = e;
     b.depth = kDepthRange;
+  }
+  // The terrain draws into a cascade only where its light columns meet the part of the map the colour pass reads:
+  // receivers inside the camera's view volume (grown: the scene moves points up to 0.45 along their normals, a
+  // pixel's centre may lie about half a unit off its surface at the far cascade's distance, and the 3 x 3 kernel
+  // reaches about two texels; the near map is read only inside its inner 92 %), between the lowest ground or sea
+  // and the terrain's top: the terrain cannot shade a receiver above its top, and one below every ground point is
+  // hidden.
+  if (shadowCull && !deckMode && !heights.empty()) {
+    float low = std::min(terrainLowY, farCount ? farLowY : terrainLowY);
+    if (g_seaH > 0) low = std::min(low, g_seaH * 0.01f - 0.05f);
+    for (int i = 0; i < 2; ++i)
+      FindReach(boxes[i], lastVP, (i == 0 ? 0.92f : 1.0f) * boxes[i].e,
+                1.5f + 4 * 2 * boxes[i].e / static_cast<float>(shadowMapSize), low, terrainHighY);
   }
   // Points inside the near box's square use the far map only when they lie more than its half-depth beyond its
   // centre (away from the light) yet within the far box's depth. When no receiver on the ground can lie there, the

@@ -72,7 +72,25 @@ struct LightBox {
   bool Covers(const Vec3& c, float r) const;
   // The x/z bounds (x0, z0, x1, z1) of the box between heights y0 and y1; false when it has none there.
   bool Ground(float y0, float y1, float out[4]) const;
+  // Where the colour pass can read the map at the terrain's heights, seen along the light: a convex polygon
+  // (counter-clockwise) in (s . p, u . p), grown by reachGrow; without corners (reachCount 0) anywhere.
+  float reach[32][2] = {};
+  int reachCount = 0;
+  float reachGrow = 0;
+  // Whether the light column through the segment a..b, widened by r, meets that polygon (true without one).
+  bool Reaches(const Vec3& a, const Vec3& b, float r) const;
 };
+
+// The colour pass's view volume: the six planes (a, b, c, d) of a projection-times-view matrix, each with a unit
+// normal pointing inside (a x + b y + c z + d >= 0 inside).
+struct ViewVolume {
+  float planes[6][4] = {};
+  static ViewVolume Of(const Mat4& vp);
+  // Whether a sphere at c with radius r reaches into the volume (true for anything not finite).
+  bool Sees(const Vec3& c, float r) const;
+};
+// Distance from a model's origin to the farthest corner of its bounds: every point of the model lies within it.
+float ModelReach(const Model& m);
 
 // The light of one frame, put into every world program by WorldView::ApplyLight.
 struct FrameLight {
@@ -317,7 +335,12 @@ struct WorldView {
     const LightBox* covered = nullptr;
     // Whether a sphere at c with radius r casts nothing this shadow pass needs.
     bool Drops(const Vec3& c, float r) const;
+    // The colour pass: the camera's view volume (things wholly outside it are not drawn; labels are still placed).
+    const ViewVolume* view = nullptr;
+    // Whether a sphere at c with radius r lies wholly outside the colour pass's view.
+    bool Hides(const Vec3& c, float r) const { return view && !view->Sees(c, r); }
   };
+  bool viewCull = true;  // false: the colour pass draws everything, as a reference to compare with
   void ScenePass(const Pass& p);
   // The near terrain, in a shadow pass only the quads that may reach into box (all of it without one).
   void DrawTerrainIn(const LightBox* box);

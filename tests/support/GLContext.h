@@ -19,4 +19,13 @@ bool CreateTarget(int w, int h, std::uint32_t* tex, std::uint32_t* target);
 // Binds the window again and destroys what CreateTarget made (nothing without a device or a target).
 void DestroyTarget(std::uint32_t* tex, std::uint32_t* target);
 
+// CreateTarget for the life of the object.
+struct ScopedTarget {
+  std::uint32_t tex = 0, id = 0;
+  ScopedTarget(int w, int h) { CreateTarget(w, h, &tex, &id); }
+  ~ScopedTarget() { DestroyTarget(&tex, &id); }
+  ScopedTarget(const ScopedTarget&) = delete;
+  ScopedTarget& operator=(const ScopedTarget&) = delete;
+};
+
 }  // namespace test

@@ -1,6 +1,6 @@
 // The shadow cascades draw only the casters that can reach into their boxes (the far cascade also leaves out what
-// the near one covers): on the real GL device (llvmpipe) the picture is the same, pixel for pixel, as with every
-// caster drawn into both cascades.
+// the near one covers, the terrain only where the picture reads the maps): on the real GL device (llvmpipe) the
+// picture is the same, pixel for pixel, as with every caster drawn into both cascades.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,14 +17,13 @@ using render::WorldView;
 
 constexpr int kW = 200, kH = 125;
 
-struct Target {
-  std::uint32_t tex = 0, id = 0;
-  Target() { test::CreateTarget(kW, kH, &tex, &id); }
-  ~Target() { test::DestroyTarget(&tex, &id); }
+struct Target : test::ScopedTarget {
+  Target() : ScopedTarget(kW, kH) {}
 };
 
-// A 192 x 192 map of hills; plants, lamp posts and people spread from the focus out past the far cascade.
-void Prepare(WorldView& v) {
+// A 192 x 192 map of hills (mean height and amplitude in hundredths); plants, lamp posts and people spread from the
+// focus out past the far cascade.
+void Prepare(WorldView& v, int base = 600, int amplitude = 250) {
   v.hourSwitch = [] { return static_cast<const char*>(nullptr); };
   v.gfx.classic = false;
   v.gfx.grass = false;
@@ -38,9 +37,9 @@ void Prepare(WorldView& v) {
   for (int z = 0; z < n; ++z)
     for (int x = 0; x < n; ++x)
       v.heights[static_cast<std::size_t>(z) * n + x] =
-          static_cast<std::uint16_t>(600 + 250 * std::sin(x * 0.13) * std::cos(z * 0.09));
+          static_cast<std::uint16_t>(base + amplitude * std::sin(x * 0.13) * std::cos(z * 0.09));
   render::g_seaH = 250;
-  v.focus = {96, 6, 96};
+  v.focus = {96, base * 0.01f, 96};
   v.tilt = 0.45f;
   v.distance = 24;
   v.propsCentre = {96, 96};
@@ -72,7 +71,7 @@ void Prepare(WorldView& v) {
     o.map = 9990;
     list.push_back(o);
   }
-  v.SetObjects(list, 9600, 600, 9600);
+  v.SetObjects(list, 9600, static_cast<float>(base), 9600);
 }
 
 std::vector<std::uint8_t> Frame(WorldView& v, const Target& t) {
@@ -124,6 +123,38 @@ TEST(ShadowCullGL, PictureMatchesEveryCasterDrawn) {
     EXPECT_GT(total, 0);
     EXPECT_LT(near, total * 3 / 4) << "hour " << c.hour;
     EXPECT_LT(far, total) << "hour " << c.hour;
+  }
+}
+
+TEST(ShadowCullGL, SteepHillsShadeTheSameWithTheTerrainCut) {
+  // Slopes up to about 50 degrees under a low sun: the hills shade each other, also from outside the picture, where
+  // the cascades leave the terrain out.
+  if (!test::OpenDevice()) GTEST_SKIP() << test::Error();
+  WorldView v;
+  Prepare(v, 1200, 900);
+  if (HasFatalFailure()) return;
+  v.props.clear();
+  v.SetObjects({}, 9600, 1200, 9600);
+  Target t;
+  const float cases[][2] = {{7.5f, 0.5f}, {7.2f, 2.2f}, {7.5f, 3.6f}, {16.8f, 0.5f}};
+  for (const auto& c : cases) {
+    v.gfx.hour = c[0];
+    v.yaw = c[1];
+    v.shadowCull = true;
+    Frame(v, t);
+    const std::vector<std::uint8_t> culled = Frame(v, t);
+    ASSERT_TRUE(v.gfx.shadows);
+    v.shadowCull = false;
+    const std::vector<std::uint8_t> all = Frame(v, t);
+    v.gfx.shadows = false;
+    const std::vector<std::uint8_t> none = Frame(v, t);
+    v.gfx.shadows = true;
+    int differ = 0, shaded = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) differ += all[i] != culled[i];
+    for (std::size_t i = 0; i < all.size(); i += 4)
+      shaded += all[i] + all[i + 1] + all[i + 2] + 30 < none[i] + none[i + 1] + none[i + 2];
+    EXPECT_EQ(differ, 0) << "hour " << c[0] << " yaw " << c[1];
+    EXPECT_GT(shaded, kW * kH / 100) << "the hills cast shadows, hour " << c[0];
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -407,37 +408,52 @@ TEST_F(ShadowsTest, CascadesDrawOnlyTheTerrainRowsTheirBoxesReach) {
   ASSERT_EQ(v.terrainRect[0], 8);
   ASSERT_EQ(v.terrainRect[2], 248);
   ASSERT_EQ(v.terrainCount, 241u * 241u * 6u);
-  // The terrain draws into each cascade: byte offsets of whole quads; per cascade either one run of whole rows or
-  // rows of equal length, one after the other.
+  // The terrain draws into each cascade: byte offsets of whole quads, each draw inside one row, rows one after the
+  // other; the quads drawn, by (x, z).
+  std::set<std::pair<int, int>> drawn[2];
   for (int c = 0; c < 2; ++c) {
     std::vector<const test::FakeDevice::DrawRecord*> rows;
     for (const auto& d : dev.draws)
       if (d.state.target == v.shadowTarget[c] && d.state.geometry == v.terrainGeo) rows.push_back(&d);
     ASSERT_FALSE(rows.empty()) << c;
-    const int quads = static_cast<int>(rows[0]->call.args[1]) / 6;
-    int covered = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const auto& a = rows[i]->call.args;
+    int lastRow = -1;
+    for (const auto* r : rows) {
+      const auto& a = r->call.args;
       EXPECT_EQ(static_cast<int>(a[1]) % 6, 0);
       EXPECT_EQ(static_cast<std::uint64_t>(a[2]) % 24, 0u);
-      if (rows.size() > 1) { EXPECT_EQ(static_cast<int>(a[1]) / 6, quads); }
-      if (i > 0) { EXPECT_EQ(static_cast<std::uint64_t>(a[2] - rows[i - 1]->call.args[2]), 241u * 24u); }
-      covered += static_cast<int>(a[1]) / 6;
+      const auto first = static_cast<std::uint64_t>(a[2]) / 24;
+      const int n = static_cast<int>(a[1]) / 6;
+      const int z = static_cast<int>(first / 241), x = static_cast<int>(first % 241);
+      EXPECT_LE(x + n, 241) << "one row per draw";
+      EXPECT_GT(z, lastRow);
+      lastRow = z;
+      for (int i = 0; i < n; ++i) drawn[c].insert({x + i + 8, z + 8});
     }
-    // The flat ground under the near cascade: its 44 x 44 tiles (turned, with margins), not all 241 x 241; the far
-    // cascade's 170 x 170 at most the whole mesh.
-    const auto first = static_cast<std::uint64_t>(rows[0]->call.args[2]) / 24;
-    const int z = static_cast<int>(first / 241) + 8, x = static_cast<int>(first % 241) + 8;
+    const int covered = static_cast<int>(drawn[c].size());
+    // The flat ground under the near cascade: at most its 44 x 44 tiles (turned, with margins), not all 241 x 241;
+    // the far cascade's 170 x 170 less what the camera cannot see.
     if (c == 0) {
-      EXPECT_GT(covered, 44 * 44);
+      EXPECT_GT(covered, 30 * 30);
       EXPECT_LT(covered, 68 * 68);
-      EXPECT_NEAR(x, 128 - 22, 20);
-      EXPECT_NEAR(z, 128 - 22, 20);
     } else {
-      EXPECT_GT(covered, 160 * 160);
-      EXPECT_LE(covered, 241 * 241);
+      EXPECT_GT(covered, 80 * 80);
+      EXPECT_LT(covered, 160 * 160);
     }
   }
+  // Every quad the camera sees near the focus is in both cascades (the near one reads its inner part only); the
+  // ground behind the camera (it looks along -z from z = 144.5) is left out of the far one.
+  const float* m = v.lastVP.m;
+  for (int z = 100; z < 156; ++z)
+    for (int x = 100; x < 156; ++x) {
+      const float px = x + 0.5f, py = 3, pz = z + 0.5f;
+      const float cx = m[0] * px + m[4] * py + m[8] * pz + m[12], cy = m[1] * px + m[5] * py + m[9] * pz + m[13];
+      const float cz = m[2] * px + m[6] * py + m[10] * pz + m[14], cw = m[3] * px + m[7] * py + m[11] * pz + m[15];
+      if (!(cw > 0 && std::fabs(cx) <= cw && std::fabs(cy) <= cw && std::fabs(cz) <= cw)) continue;
+      const float dx = px - 128, dz = pz - 128;
+      if (dx * dx + dz * dz < 35 * 35) EXPECT_TRUE(drawn[1].count({x, z})) << x << "," << z;
+      if (dx * dx + dz * dz < 10 * 10) EXPECT_TRUE(drawn[0].count({x, z})) << x << "," << z;
+    }
+  for (int x = 100; x < 156; ++x) EXPECT_FALSE(drawn[1].count({x, 160})) << x;
   // The colour pass still draws the whole near terrain.
   bool whole = false;
   for (const auto& d : dev.draws)
