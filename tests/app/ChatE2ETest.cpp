@@ -80,14 +80,16 @@ TEST_F(EndToEndChat, DemoLinesAndScriptedClicks) {
   const std::string dir = test::ProgramFolder("chatdemo");
   test::WriteFile(dir + "data/no_classic.txt", "");
   test::WriteFile(dir + "server_ip.txt", "127.0.18.252\n");
-  const pid_t pid =
-      test::StartProgram(dir, {"--noupdate", "--hidden", "--chat-demo", "--size", "1280x800", "--keys",
-                               test::Steps({{1, "@System"}, {3, "@All"}, {5, "@Say"}, {9, "@Say"}, {13, "@Say"}}),
-                               "--screenshot", "chat", "--shot-every", "0.5"});
+  const pid_t pid = test::StartProgram(
+      dir, {"--noupdate", "--hidden", "--chat-demo", "--size", "1280x800", "--keys",
+            test::Steps({{1, "@System"}, {4, "@All"}, {7, "@All"}, {10, "@Say"}, {14, "@Say"}, {18, "@Say"}}),
+            "--screenshot", "chat", "--shot-every", "0.5"});
   ASSERT_GT(pid, 0);
   // While the program's window has the keyboard, the platform layer may put the real pointer back over a scripted
-  // one, and a click can miss: "@Say" comes three times, and once the button reads "Global" the later ones find no
-  // "Say" and do nothing.
+  // one, and a click can miss; the pictures saved every half second make the frames slower than the measured pace,
+  // and a click still pressing when the next comes is lost: "@All" comes twice (a second click on the shown tab
+  // changes nothing), "@Say" three times, and once the button reads "Global" the later ones find no "Say" and do
+  // nothing.
   std::string missing;
   const std::vector<std::string> clicks = {"TESTCLICK System at", "TESTCLICK All at", "TESTCLICK Say at"};
   EXPECT_TRUE(test::WaitUntil([&] { return test::InOrder(test::ReadFile(dir + "ovrn.log"), clicks, &missing); },
