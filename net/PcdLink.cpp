@@ -69,6 +69,26 @@ bool PcdLink::TakeMsg(std::string& text, bool& ok) {
   return true;
 }
 
+bool PcdLink::TestState(const std::string& text) {
+  Json json;
+  if (!Json::Parse(text, json)) return false;
+  std::lock_guard<std::mutex> lock(mu_);
+  state_ = std::move(json);
+  ++counter_;
+  return true;
+}
+
+void PcdLink::TestAnswer(const std::string& text, bool ok) {
+  std::lock_guard<std::mutex> lock(mu_);
+  answer_ = text;
+  answerOk_ = ok;
+}
+
+std::vector<std::string> PcdLink::TestQueued() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return {actions_.begin(), actions_.end()};
+}
+
 void PcdLink::Run(std::string host, int port, std::string account) {
   Thread t(&stop, opt_);
   Pacer pace(*opt_.clock, stop);

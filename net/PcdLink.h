@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/Json.h"
 #include "net/Sock.h"
@@ -33,6 +34,12 @@ class PcdLink : public LinkBase {
   std::uint64_t Counter() const;
   // Takes the answer to the last action once; false when there is none.
   bool TakeMsg(std::string& text, bool& ok);
+  // Test seams, without the thread: stores a state (JSON text; false when it is not) with the counter raised, or
+  // the answer to an action, as the link thread does, and reads back the queued actions.
+  bool TestState(const std::string& text);
+  void TestAnswer(const std::string& text, bool ok);
+  std::vector<std::string> TestQueued() const;
+
   std::atomic<bool> active{false};  // the window is shown
   std::atomic<bool> open{false};    // the service asks for the window; the window exchanges it
   const std::uint32_t id;

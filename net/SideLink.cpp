@@ -109,6 +109,28 @@ bool SideLink::Latest(const std::string& name, Reply& reply) const {
   return true;
 }
 
+bool SideLink::Latest(const std::string& name, Reply& reply, std::uint64_t& seen) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = latest_.find(name);
+  if (it == latest_.end()) {
+    if (seen == 0) return false;
+    reply = Reply{};
+    seen = 0;
+    return true;
+  }
+  if (it->second.sequence == seen) return false;
+  reply = it->second;
+  seen = reply.sequence;
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> SideLink::TestTakeQueued() {
+  std::vector<std::pair<std::string, std::string>> taken;
+  std::lock_guard<std::mutex> lock(mu_);
+  taken.swap(outbox_);
+  return taken;
+}
+
 std::string SideLink::Mode() const {
   std::lock_guard<std::mutex> lock(mu_);
   return mode_;

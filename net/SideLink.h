@@ -37,10 +37,18 @@ class SideLink : public LinkBase {
   void Submit(const std::string& op, const std::string& body);
   // The newest reply stored under `name` ("state", "sensors", "sysinfo", "watch", "op").
   bool Latest(const std::string& name, Reply& reply) const;
+  // The same, copied only when its sequence number differs from `seen` (0: none held), which then takes it; a
+  // reply gone since (a new Start) empties `reply` and `seen`. True when `reply` changed.
+  bool Latest(const std::string& name, Reply& reply, std::uint64_t& seen) const;
   // Fills the link with built-in replies; status becomes "demo".
   void Demo();
 
   std::string Mode() const;
+
+  // Test seams, without the thread: stores the reply text of a request `op` as the link thread does, and takes the
+  // queued (op, body) pairs as it would.
+  void TestStore(const std::string& op, const std::string& text) { Store(op, text); }
+  std::vector<std::pair<std::string, std::string>> TestTakeQueued();
 
   // Flags the windows read and write directly (with stop and running).
   std::atomic<bool> seated{false};

@@ -53,10 +53,27 @@ std::vector<TermLink::Reply> TermLink::TakeInbox() {
   return out;
 }
 
-void TermLink::Deliver(std::string name, Json json, bool trim) {
+void TermLink::Deliver(std::string name, Json json, bool poll) {
+  if (poll) {
+    if (HasMember(json, "term")) sequence = JsonInt<std::int32_t>(json["seq"]);
+  } else if (json["reload"].truthy()) {
+    sequence = -1;
+  }
   std::lock_guard<std::mutex> lock(mu_);
   inbox_.push_back(Reply{std::move(name), std::move(json)});
-  while (trim && inbox_.size() > kInboxMax) inbox_.pop_front();
+  while (poll && inbox_.size() > kInboxMax) inbox_.pop_front();
+}
+
+bool TermLink::TestDeliver(const std::string& name, const std::string& text) {
+  Json json;
+  if (!Json::Parse(text, json)) return false;
+  Deliver(name, std::move(json), name == "poll");
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> TermLink::TestQueued() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return {requests_.begin(), requests_.end()};
 }
 
 void TermLink::Run(std::string host, int port, std::string account) {
@@ -93,7 +110,6 @@ void TermLink::Run(std::string host, int port, std::string account) {
         msg.s = "No answer.";
         reply.members.emplace_back("msg", std::move(msg));
       }
-      if (reply["reload"].truthy()) sequence = -1;
       if (req.first != "deckpos") lastPoll = kDue;
       Deliver(std::move(req.first), std::move(reply), false);
     } else if (!t.token.empty() && now - lastPoll > kPollEvery) {
@@ -102,7 +118,6 @@ void TermLink::Run(std::string host, int port, std::string account) {
       Json reply;
       if (Request(t, "poll", body, reply) && reply["ok"].truthy()) {
         if (HasMember(reply, "bindv")) t.bindv = JsonInt<std::int32_t>(reply["bindv"]);
-        if (HasMember(reply, "term")) sequence = JsonInt<std::int32_t>(reply["seq"]);
         for (const Json& line : reply["lines"].items) {
           const std::int32_t n = JsonInt<std::int32_t>(line[0]);
           if (n > t.logMark) t.logMark = n;

@@ -40,12 +40,18 @@ class TermLink : public LinkBase {
   std::atomic<bool> paired{false};
   std::atomic<std::int32_t> sequence{0};  // terminal page held; -1 asks for a reload
 
+  // Test seams, without the thread: delivers the reply text of a request `name` ("poll" for a poll) as the link
+  // thread does (false when it is not JSON), and reads back the queued (op, body) pairs.
+  bool TestDeliver(const std::string& name, const std::string& text);
+  std::vector<std::pair<std::string, std::string>> TestQueued() const;
+
  private:
   struct Thread;  // what the link thread holds alone
   void Run(std::string host, int port, std::string account);
   bool Request(Thread& t, const std::string& op, const std::string& body, Json& reply);
-  // Appends a reply; after a poll reply the inbox is cut to the newest kInboxMax.
-  void Deliver(std::string name, Json json, bool trim);
+  // Takes the page sequence of a poll reply or the reload of another, and appends the reply; after a poll reply the
+  // inbox is cut to the newest kInboxMax.
+  void Deliver(std::string name, Json json, bool poll);
 
   mutable std::mutex mu_;
   std::deque<std::pair<std::string, std::string>> requests_;

@@ -1,7 +1,9 @@
 // A ship deck in the real program under the test display: the fake server enters a character on map 1011 (deck 0,
-// tile 4.5, 6.5) and the world view loads the deck plan from the program folder's "data/maps/" and builds deck 0.
+// tile 4.5, 6.5) and the world view loads the deck plan from the program folder's "data/maps/" and builds deck 0;
+// aboard, a ship record sent once the deck stands reaches the scripted shield line and the tactical key.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -11,8 +13,11 @@
 #include "tests/support/DeckFixtures.h"
 #include "tests/support/DeckRun.h"
 #include "tests/support/FakeDevice.h"
+#include "tests/support/FakeServer.h"
+#include "tests/support/FakeSideService.h"
 #include "tests/support/Program.h"
 #include "tests/support/WorldFixtures.h"
+#include "tests/support/WorldPayload.h"
 
 namespace {
 
@@ -88,6 +93,42 @@ TEST_F(EndToEndDecks, CharacterOnAShipMapSeesDeckZero) {
     }
   RecordProperty("distinct", distinct);
   EXPECT_GT(distinct, 150) << shot;
+}
+
+TEST_F(EndToEndDecks, RecordSentAfterEntryReachesTheScriptedKeysAboard) {
+  test::FakeSideService side;
+  for (unsigned id : {1985u, 1986u, 1995u, 1999u})
+    side.On(id, [](const test::SideRequest&) { return test::SideReply(R"({"ok":0})"); });
+  ASSERT_TRUE(side.Start());
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  more.args = {"--keys", test::Steps({{8, "=sh"}, {9, "T"}})};
+  more.side = &side;
+  bool tactical = false;
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    // The own ship with its six shields at 75, 50, 100, 25, 12.5 and 87.5 percent (exact in floats).
+    wt::Bytes ext = wt::ShipExt();
+    const float damage[6] = {32, 64, 0, 96, 112, 16};
+    for (int i = 0; i < 6; ++i) wt::PutShipSlot(ext, 23 + i, 400, 128, damage[i], 1);
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12, 0, ext))));
+    tactical = test::WaitUntil(
+        [&] { return test::ReadFile(dir + "ovrn.log").find("UI: Tactical opened") != std::string::npos; },
+        test::StepDeadline(9, 120));
+    EXPECT_TRUE(test::WaitUntil([&] { return !side.Requests().empty(); }, std::chrono::seconds(30)))
+        << "the side links reach their service through the router";
+  };
+  const test::DeckRun run = test::RunOnDeck("deckkeys", "127.0.116.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  ASSERT_FALSE(run.shot.empty()) << run.log;
+  EXPECT_TRUE(tactical) << run.log;
+  EXPECT_EQ(run.code, 0);
+  std::string missing;
+  EXPECT_TRUE(test::InOrder(run.log,
+                            {"Session: In the world: Ada Vance",
+                             "Deck 0 of map 1011:", "TESTSHIELDS on 75 50 100 25 12 87", "UI: Tactical opened"},
+                            &missing))
+      << missing << "\n"
+      << run.log;
 }
 
 }  // namespace

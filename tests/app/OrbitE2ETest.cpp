@@ -26,25 +26,7 @@ void Put(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at,
 void PutF(Bytes& b, std::size_t at, float v) { std::memcpy(b.data() + at, &v, 4); }
 
 // planets.bin of system 12: the orbited planet 9001 and one more.
-Bytes Planets() {
-  Bytes b(8 + 2 * 44, 0);
-  std::memcpy(b.data(), "PLN1", 4);
-  Put(b, 4, 2);
-  const struct {
-    std::uint32_t id;
-    std::int32_t x, z;
-    const char* name;
-  } recs[] = {{9001, -2, 2, "Kepler"}, {9002, -6, 1, "Outer"}};
-  for (int i = 0; i < 2; ++i) {
-    const std::size_t at = 8 + 44 * i;
-    Put(b, at, 12);
-    Put(b, at + 4, recs[i].id);
-    Put(b, at + 8, static_cast<std::uint32_t>(recs[i].x));
-    Put(b, at + 16, static_cast<std::uint32_t>(recs[i].z));
-    std::memcpy(b.data() + at + 20, recs[i].name, std::strlen(recs[i].name));
-  }
-  return b;
-}
+std::string Planets() { return test::PlanetsBin({{12, 9001, -2, 0, 2, "Kepler"}, {12, 9002, -6, 0, 1, "Outer"}}); }
 
 TEST(EndToEndOrbit, OutsideViewShowsTheOrbitedPlanet) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under Xvfb)";
@@ -58,8 +40,7 @@ TEST(EndToEndOrbit, OutsideViewShowsTheOrbitedPlanet) {
   const std::string dir = test::ProgramFolder("planet");
   test::WriteFile(dir + "server_ip.txt", ip + "\n");
   test::WriteBytes(dir + "data/maps/map1011.deck", test::DeckBytes(test::ShipPlan1011()));
-  const Bytes planets = Planets();
-  test::WriteBytes(dir + "data/planets.bin", std::string(planets.begin(), planets.end()));
+  test::WriteBytes(dir + "data/planets.bin", Planets());
   const pid_t pid = test::StartProgram(
       dir, {"--noupdate", "--hidden", "--size", "800x500", "--autologin", "pilot:secret", "--autoselect", "0", "--keys",
             test::Steps({{10, "=out"}, {18, "PrintScreen"}, {21, "PrintScreen"}})});

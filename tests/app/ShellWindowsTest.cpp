@@ -421,21 +421,8 @@ TEST_F(Windows, ATargetThatLeavesIsDroppedAndOneWithHealthHasABar) {
 // two contacts, one of them in the own system.
 net::SpaceInfo Ship(float speed, std::uint32_t alert) {
   net::World w;
-  wt::Bytes own(1144, 0), ext(2196, 0);
-  wt::Put(own, 0, 7);
-  wt::PutS(own, 8, "Wanderer");
-  wt::Put(own, 116, 12);
-  wt::PutF(own, 184, speed);
-  wt::Put(ext, 64, alert);
-  own.insert(own.end(), ext.begin(), ext.end());
-  w.Record(111, own);
-  for (std::uint32_t id : {8u, 9u}) {
-    wt::Bytes p(8, 0), rec(192, 0);
-    wt::Put(p, 0, id);
-    wt::Put(rec, 116, id == 8 ? 12 : 13);
-    p.insert(p.end(), rec.begin(), rec.end());
-    w.Record(171, p);
-  }
+  w.Record(111, wt::OwnShipRecord(7, "Wanderer", 12, speed, wt::ShipExt(alert)));
+  for (std::uint32_t id : {8u, 9u}) w.Record(171, wt::OtherShip(id, id == 8 ? 12 : 13));
   return w.Space();
 }
 

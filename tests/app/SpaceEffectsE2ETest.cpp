@@ -66,17 +66,8 @@ void Row(Bytes& p, std::uint32_t kind, std::uint32_t source, std::uint32_t targe
   Put(p, b + 40, slot);
 }
 
-// planets.bin: "PLN1", the count, then 44-byte records (system, id, x, y, z, a 24-byte name).
-std::string PlanetsBin() {
-  Bytes b;
-  wt::PutS(b, 0, "PLN1");
-  Put(b, 4, 1);
-  Put(b, 8, kSystem);
-  Put(b, 12, kPlanet);
-  wt::PutS(b, 28, "Tessaly");
-  b.resize(8 + 44, 0);
-  return std::string(b.begin(), b.end());
-}
+// planets.bin: the orbited planet alone.
+std::string PlanetsBin() { return test::PlanetsBin({{kSystem, kPlanet, 0, 0, 0, "Tessaly"}}); }
 
 // Bright pixels where red clearly leads: beams of the hostile ship, fires and the explosion.
 int Hot(const test::Image& img) {

@@ -10,6 +10,7 @@
 
 #include "net/Astro.h"
 #include "tests/net/WorldPayload.h"
+#include "tests/support/WorldFixtures.h"
 
 using namespace wt;
 using net::AstroPlanet;
@@ -17,27 +18,11 @@ using net::u32;
 
 namespace {
 
-struct Rec {
-  u32 system, planet;
-  int x, y, z;
-  std::string name;  // at most 24 bytes
-};
+using Rec = test::PlanetRow;
 
-Bytes Table(const std::vector<Rec>& recs, const char* magic = "PLN1", long count = -1) {
-  Bytes b(8, 0);
-  std::memcpy(b.data(), magic, 4);
-  Put(b, 4, count < 0 ? u32(recs.size()) : u32(count));
-  for (const Rec& r : recs) {
-    std::size_t at = b.size();
-    b.resize(at + 44, 0);
-    Put(b, at, r.system);
-    Put(b, at + 4, r.planet);
-    Put(b, at + 8, u32(r.x));
-    Put(b, at + 12, u32(r.y));
-    Put(b, at + 16, u32(r.z));
-    std::memcpy(b.data() + at + 20, r.name.data(), std::min<std::size_t>(r.name.size(), 24));
-  }
-  return b;
+Bytes Table(const std::vector<Rec>& recs, const char* magic = "PLN1", long long count = -1) {
+  const std::string b = test::PlanetsBin(recs, magic, count);
+  return Bytes(b.begin(), b.end());
 }
 
 // A fresh folder holding `bytes` as "planets.bin"; returns it with a trailing "/".

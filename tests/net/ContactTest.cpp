@@ -379,3 +379,34 @@ TEST(Contact, HardpointListingsReplaceAfterThreeSeconds) {
   w.ParseHardpointLine("not a hardpoint line @ all");  // no match: table unchanged
   EXPECT_EQ(w.Hardpoints().size(), 1u);
 }
+
+TEST(Contact, ShipBuildersOfTheTestsDecodeAsBuilt) {
+  World w;
+  Bytes ext = ShipExt(2);
+  PutShipSlot(ext, 0, 1, 100, 25);        // hull 75
+  PutShipSlot(ext, 23, 400, 100, 20, 1);  // first shield at 80, raised
+  PutShipSlot(ext, 28, 400, 50, 25);      // last at 50
+  w.Record(111, OwnShipRecord(7, "Wanderer", 12, 40, ext));
+  w.Record(171, OtherShip(8, 12, "Lantern", -3000));
+  w.Record(171, OtherShip(9, 13));
+  const net::SpaceInfo sp = w.Space();
+  EXPECT_EQ(sp.ownShip, 7u);
+  EXPECT_EQ(sp.contacts.size(), 3u);
+  const SpaceContact own = Find(w, 7);
+  EXPECT_EQ(own.name, "Wanderer");
+  EXPECT_EQ(own.system, 12u);
+  EXPECT_FLOAT_EQ(own.speed, 40);
+  EXPECT_EQ(own.alert, 2u);
+  EXPECT_TRUE(own.hasHull);
+  EXPECT_FLOAT_EQ(own.hull, 75);
+  EXPECT_FLOAT_EQ(own.shields[0], 80);
+  EXPECT_FLOAT_EQ(own.shields[5], 50);
+  EXPECT_FLOAT_EQ(own.shields[1], 0);
+  EXPECT_TRUE(own.shieldsUp);
+  const SpaceContact other = Find(w, 8);
+  EXPECT_EQ(other.name, "Lantern");
+  EXPECT_EQ(other.system, 12u);
+  EXPECT_EQ(other.standing, -3000);
+  EXPECT_FALSE(other.hasHull);
+  EXPECT_EQ(Find(w, 9).system, 13u);
+}

@@ -361,4 +361,33 @@ TEST(PcdLinkStop, ReturnsPromptly) {
   }
 }
 
+// ---- the seams without a thread ----
+
+TEST(PcdLinkSeam, StateAnswerAndQueueAsTheThreadLeavesThem) {
+  net::PcdLink link(net::PcdLink::kRepairId);
+  const std::uint64_t start = link.Counter();
+  EXPECT_FALSE(link.TestState("nope"));
+  EXPECT_EQ(link.Counter(), start);
+  ASSERT_TRUE(link.TestState(R"({"ok":true,"page":"home"})"));
+  EXPECT_EQ(link.Counter(), start + 1);
+  net::Json state;
+  EXPECT_EQ(link.State(state), start + 1);
+  EXPECT_EQ(state["page"].s, "home");
+
+  std::string text;
+  bool ok = true;
+  EXPECT_FALSE(link.TakeMsg(text, ok));
+  link.TestAnswer("Repaired.", false);
+  ASSERT_TRUE(link.TakeMsg(text, ok));
+  EXPECT_EQ(text, "Repaired.");
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(link.TakeMsg(text, ok)) << "taken once";
+
+  link.Act(R"("action":"fix","slot":2)");
+  link.Act(R"("action":"scan")");
+  const std::vector<std::string> queued{R"("action":"fix","slot":2)", R"("action":"scan")"};
+  EXPECT_EQ(link.TestQueued(), queued);
+  EXPECT_EQ(link.TestQueued(), queued);
+}
+
 }  // namespace

@@ -361,4 +361,71 @@ TEST(SideLinkStop, ReturnsPromptly) {
   }
 }
 
+// ---- the seams without a thread ----
+
+TEST(SideLinkSeam, LatestCopiesAReplyOnceUntilItsSequenceMoves) {
+  net::SideLink link;
+  net::SideLink::Reply state;
+  std::uint64_t seen = 0;
+  EXPECT_FALSE(link.Latest("state", state, seen)) << "nothing stored";
+  EXPECT_EQ(seen, 0u);
+
+  link.TestStore("station", R"({"ok":true,"v":"one"})");
+  ASSERT_TRUE(link.Latest("state", state, seen));
+  EXPECT_EQ(state.name, "station");
+  EXPECT_EQ(state.json["v"].s, "one");
+  EXPECT_EQ(seen, state.sequence);
+  EXPECT_NE(seen, 0u);
+
+  // A steady frame: nothing copied, the held reply stays as the window left it.
+  state.json = net::Json();
+  for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(link.Latest("state", state, seen)) << frame;
+  EXPECT_EQ(state.json.type, 0);
+
+  // Another name moves the link's sequence but not this entry's.
+  link.TestStore("sensors", R"({"ok":true,"range":40})");
+  EXPECT_FALSE(link.Latest("state", state, seen));
+  link.TestStore("station", R"({"ok":true,"v":"two"})");
+  const std::uint64_t before = seen;
+  ASSERT_TRUE(link.Latest("state", state, seen));
+  EXPECT_EQ(state.json["v"].s, "two");
+  EXPECT_GT(seen, before);
+
+  // The plain form still copies every time.
+  net::SideLink::Reply plain;
+  EXPECT_TRUE(link.Latest("state", plain));
+  EXPECT_EQ(plain.sequence, seen);
+
+  // A new start forgets the replies: the held copy empties once, then nothing.
+  link.Start("127.0.0.1", test::DeadPort(), "ann");
+  link.Stop();
+  ASSERT_TRUE(link.Latest("state", state, seen));
+  EXPECT_EQ(seen, 0u);
+  EXPECT_EQ(state.sequence, 0u);
+  EXPECT_TRUE(state.name.empty());
+  EXPECT_FALSE(link.Latest("state", state, seen));
+}
+
+TEST(SideLinkSeam, StoreActsAsTheThreadAndTakeEmptiesTheQueue) {
+  net::SideLink link;
+  link.TestStore("watch", R"({"ok":true,"seat":true,"mode":"armrest","tok":"T1"})");
+  EXPECT_TRUE(link.seated);
+  EXPECT_EQ(link.Mode(), "armrest");
+  link.TestStore("order", R"({"ok":true,"did":"order"})");
+  net::SideLink::Reply op;
+  ASSERT_TRUE(link.Latest("op", op)) << "an order's reply is also the last op";
+  EXPECT_EQ(op.name, "order");
+  link.TestStore("state", "not json");
+  net::SideLink::Reply state;
+  EXPECT_FALSE(link.Latest("state", state)) << "bad text stores nothing";
+  link.TestStore("state", R"({"ok":true,"seat":false})");
+  EXPECT_FALSE(link.seated) << "the service unseated the player";
+
+  link.Submit("order", R"("to":1)");
+  link.Submit("hail", "");
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(link.TestTakeQueued(), (Pairs{{"order", R"("to":1)"}, {"hail", ""}}));
+  EXPECT_TRUE(link.TestTakeQueued().empty());
+}
+
 }  // namespace

@@ -387,4 +387,42 @@ TEST(TermLinkStop, ReturnsPromptly) {
   }
 }
 
+// ---- the seams without a thread ----
+
+TEST(TermLinkSeam, DeliverActsAsTheThreadAndTheQueueReadsBack) {
+  net::TermLink link;
+  link.Submit("key", R"("k":"a")");
+  link.Submit("deckpos", "");
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  const Pairs queued{{"key", R"("k":"a")"}, {"deckpos", ""}};
+  EXPECT_EQ(link.TestQueued(), queued);
+  EXPECT_EQ(link.TestQueued(), queued) << "reading back leaves the queue";
+
+  EXPECT_FALSE(link.TestDeliver("poll", "{bad"));
+  EXPECT_TRUE(link.TakeInbox().empty());
+
+  ASSERT_TRUE(link.TestDeliver("poll", R"({"ok":true,"term":{"t":1},"seq":7})"));
+  EXPECT_EQ(link.sequence, 7) << "a poll with a page takes its sequence";
+  ASSERT_TRUE(link.TestDeliver("poll", R"({"ok":true,"seq":9})"));
+  EXPECT_EQ(link.sequence, 7) << "without a page the sequence stays";
+  ASSERT_TRUE(link.TestDeliver("key", R"({"ok":true,"reload":true})"));
+  EXPECT_EQ(link.sequence, -1) << "a reply asking for a reload";
+  std::vector<net::TermLink::Reply> got = link.TakeInbox();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].name, "poll");
+  EXPECT_EQ(got[0].json["seq"].num, 7);
+  EXPECT_EQ(got[2].name, "key");
+  EXPECT_TRUE(link.TakeInbox().empty());
+
+  // Poll replies cut the inbox to the newest kInboxMax; other replies do not.
+  for (int i = 0; i < int(net::TermLink::kInboxMax) + 5; ++i)
+    ASSERT_TRUE(link.TestDeliver("key", R"({"n":)" + std::to_string(i) + "}"));
+  EXPECT_EQ(link.TakeInbox().size(), net::TermLink::kInboxMax + 5);
+  for (int i = 0; i < int(net::TermLink::kInboxMax) + 5; ++i)
+    ASSERT_TRUE(link.TestDeliver("poll", R"({"n":)" + std::to_string(i) + "}"));
+  got = link.TakeInbox();
+  ASSERT_EQ(got.size(), net::TermLink::kInboxMax);
+  EXPECT_EQ(got.front().json["n"].num, 5);
+}
+
 }  // namespace

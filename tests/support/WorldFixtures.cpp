@@ -58,6 +58,22 @@ std::string HmapBytes(std::uint32_t w, std::uint32_t h, std::uint32_t sea, const
   return HmapRaw("HMP1", w, h, sea, hs, ts);
 }
 
+std::string PlanetsBin(const std::vector<PlanetRow>& rows, const char magic[4], long long count) {
+  std::string s(magic, 4);
+  Put32(s, static_cast<std::uint32_t>(count < 0 ? static_cast<long long>(rows.size()) : count));
+  for (const PlanetRow& r : rows) {
+    Put32(s, r.system);
+    Put32(s, r.id);
+    Put32(s, static_cast<std::uint32_t>(r.x));
+    Put32(s, static_cast<std::uint32_t>(r.y));
+    Put32(s, static_cast<std::uint32_t>(r.z));
+    std::string name = r.name.substr(0, 24);
+    name.resize(24, '\0');
+    s += name;
+  }
+  return s;
+}
+
 std::string MapObjBytes(const std::vector<MapObjRec>& records) {
   std::string s;
   for (const MapObjRec& r : records) {

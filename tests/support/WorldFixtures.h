@@ -22,6 +22,16 @@ struct MapObjRec {
 };
 std::string MapObjBytes(const std::vector<MapObjRec>& records);
 
+// One planet of a "planets.bin" table.
+struct PlanetRow {
+  std::uint32_t system = 0, id = 0;
+  std::int32_t x = 0, y = 0, z = 0;
+  std::string name;  // cut to 24 bytes
+};
+// "planets.bin": "PLN1", the count, then 44-byte records (system, id, x, y, z, the name NUL-padded to 24 bytes).
+// magic and count replace the head's for files that lie about themselves (count < 0: the number of rows).
+std::string PlanetsBin(const std::vector<PlanetRow>& rows, const char magic[4] = "PLN1", long long count = -1);
+
 // Writes bytes to path, creating its folders.
 void WriteBytes(const std::string& path, const std::string& bytes);
 // RGB pictures of w x h (pixels: w * h * 3 bytes; empty: a grey ramp).

@@ -87,4 +87,51 @@ inline Bytes Entry(const Bytes& record) {
   return p;
 }
 
+// Ships. The own ship's message 111 is its record (kOwnShipRecord bytes) followed by its extension bytes; another
+// ship's message 171 is id, standing, then its record. Record words: id 0, class 4, name 8 (60 bytes), planet 92,
+// system 116, speed 184. Extension words: destination system 12, alert 64, and from 340 the slots of 64 bytes
+// (type, rating +12, damage +48, state +60; slots 23 to 28 are the shields).
+inline constexpr std::size_t kOwnShipRecord = 1144;
+inline constexpr std::size_t kShipExt = 2196;
+
+// Extension bytes at this alert level, every slot empty.
+inline Bytes ShipExt(std::uint32_t alert = 0) {
+  Bytes e(kShipExt, 0);
+  Put(e, 64, alert);
+  return e;
+}
+
+// Sets slot `slot` of extension bytes.
+inline void PutShipSlot(Bytes& ext, int slot, std::uint32_t type, float rating, float damage, std::uint32_t state = 0) {
+  const std::size_t b = 340 + 64 * static_cast<std::size_t>(slot);
+  Put(ext, b, type);
+  PutF(ext, b + 12, rating);
+  PutF(ext, b + 48, damage);
+  Put(ext, b + 60, state);
+}
+
+// Payload of message 111: the own ship's record with id, name, system and speed, then `ext` (none when empty).
+inline Bytes OwnShipRecord(std::uint32_t id, const std::string& name = "", std::uint32_t system = 0, float speed = 0,
+                           const Bytes& ext = ShipExt()) {
+  Bytes p(kOwnShipRecord, 0);
+  Put(p, 0, id);
+  PutS(p, 8, name.substr(0, 60));
+  Put(p, 116, system);
+  PutF(p, 184, speed);
+  p.insert(p.end(), ext.begin(), ext.end());
+  return p;
+}
+
+// Payload of message 171: another ship in a system, with a name and a standing, its record `size` bytes (192 at
+// least for the decoder to take it).
+inline Bytes OtherShip(std::uint32_t id, std::uint32_t system, const std::string& name = "", std::int32_t standing = 0,
+                       std::size_t size = 192) {
+  Bytes p(8 + size, 0);
+  Put(p, 0, id);
+  Put(p, 4, static_cast<std::uint32_t>(standing));
+  PutS(p, 8 + 8, name.substr(0, 60));
+  Put(p, 8 + 116, system);
+  return p;
+}
+
 }  // namespace wt

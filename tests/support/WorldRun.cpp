@@ -42,9 +42,18 @@ void WorldRun::SetUp() {
   server.chars = {Char("Ada", "Vance", 4242)};
   server.spot = enterAt;
   ASSERT_TRUE(server.Start());
-  for (int i = 60; i < 250 && ip.empty(); ++i) {
-    const std::string a = "127.0.0." + std::to_string(i);
-    if (fwd.Start(a.c_str(), server.Port(FakeServer::kContact))) ip = a;
+  const int contact = server.Port(FakeServer::kContact);
+  if (sideRouter) {
+    ASSERT_TRUE(side.Start());
+    ip = demux.Start(addressPrefix.empty() ? "127.0.0." : addressPrefix, addressPrefix.empty() ? 60 : 1, contact,
+                     side.Port());
+  } else if (!addressPrefix.empty()) {
+    ip = fwd.Start(addressPrefix, 1, contact);
+  } else {
+    for (int i = 60; i < 250 && ip.empty(); ++i) {
+      const std::string a = "127.0.0." + std::to_string(i);
+      if (fwd.Start(a.c_str(), contact)) ip = a;
+    }
   }
   ASSERT_FALSE(ip.empty());
 }
@@ -67,8 +76,9 @@ void WorldRun::Start(const std::string& name, const std::vector<std::uint16_t>& 
                        std::vector<std::uint16_t>(128 * 128, 120)));
   for (const auto& [path, text] : files) WriteFile(dir + path, text);
   WriteFile(dir + "server_ip.txt", ip + "\n");
-  std::vector<std::string> args = {"--noupdate",  "--hidden",     "--size",       "800x500",
-                                   "--autologin", "pilot:secret", "--autoselect", "0"};
+  std::vector<std::string> args = {"--noupdate",   "--size",       "800x500", "--autologin",
+                                   "pilot:secret", "--autoselect", "0"};
+  if (hidden) args.insert(args.begin() + 1, "--hidden");
   args.insert(args.end(), extra.begin(), extra.end());
   pid = StartProgram(dir, args);
   ASSERT_GT(pid, 0);

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Demux.h"
 #include "tests/support/FakeServer.h"
+#include "tests/support/FakeSideService.h"
 #include "tests/support/Forward.h"
 
 namespace test {
@@ -48,6 +50,14 @@ class WorldRun : public testing::Test {
   FakeServer server;
   // Where Ada enters the world: a fixture's constructor may move it (the server's thread reads it once started).
   Spot enterAt{6400, 300, 6400, 1, 100, 0};
+  // Set in a fixture's constructor too: the loopback addresses to take one from (the Forward rule, for example
+  // "127.0.116."; empty: 127.0.0.60 on), whether the program starts with "--hidden", and whether a Demux routes the
+  // side links to `side` (give it its scripts before Start).
+  std::string addressPrefix;
+  bool hidden = true;
+  bool sideRouter = false;
+  FakeSideService side;
+  Demux demux;
   Forward fwd;
   std::string ip, dir;
   pid_t pid = -1;

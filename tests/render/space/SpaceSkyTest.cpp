@@ -18,6 +18,7 @@
 #include "render/space/SpaceView.h"
 #include "tests/render/space/SpaceReplay.h"
 #include "tests/support/FakeDevice.h"
+#include "tests/support/WorldFixtures.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -36,18 +37,6 @@ void U32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
 }
 
-void Name(std::string& out, const std::string& s) {
-  std::string f = s;
-  f.resize(24, '\0');
-  out += f;
-}
-
-struct PlanetRec {
-  std::uint32_t system, id;
-  std::int32_t x, y, z;
-  const char* name;
-};
-
 // One data folder for the program (the look and planet tables are read once a run): planets.bin of systems 5 and
 // 6, planet_look.bin (planet 100 kind 0, 101 kind 4) and the galaxy picture.
 const std::string& DataDir() {
@@ -56,19 +45,12 @@ const std::string& DataDir() {
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d / "space");
     const std::string base = d.string() + "/";
-    const PlanetRec recs[] = {{5, 100, 1, 0, 0, "Alpha"},    {5, 101, 0, 0, 1, "Beta"},   {5, 102, 0, 0, 0, "Here"},
-                              {5, 103, 0, 0, 0, "Here too"}, {5, 104, 0, 0, -3, "Gamma"}, {6, 200, 2, 0, 0, "Delta"}};
-    std::string pl = "PLN1";
-    U32(pl, std::size(recs));
-    for (const PlanetRec& r : recs) {
-      U32(pl, r.system);
-      U32(pl, r.id);
-      U32(pl, static_cast<std::uint32_t>(r.x));
-      U32(pl, static_cast<std::uint32_t>(r.y));
-      U32(pl, static_cast<std::uint32_t>(r.z));
-      Name(pl, r.name);
-    }
-    std::ofstream(base + "planets.bin", std::ios::binary) << pl;
+    std::ofstream(base + "planets.bin", std::ios::binary) << test::PlanetsBin({{5, 100, 1, 0, 0, "Alpha"},
+                                                                               {5, 101, 0, 0, 1, "Beta"},
+                                                                               {5, 102, 0, 0, 0, "Here"},
+                                                                               {5, 103, 0, 0, 0, "Here too"},
+                                                                               {5, 104, 0, 0, -3, "Gamma"},
+                                                                               {6, 200, 2, 0, 0, "Delta"}});
     std::string lk = "PLK1";
     U32(lk, 0);
     U32(lk, 2);
