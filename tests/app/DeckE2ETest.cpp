@@ -117,7 +117,7 @@ TEST_F(EndToEndDecks, RecordSentAfterEntryReachesTheScriptedKeysAboard) {
     EXPECT_TRUE(test::WaitUntil([&] { return !side.Requests().empty(); }, std::chrono::seconds(30)))
         << "the side links reach their service through the router";
   };
-  const test::DeckRun run = test::RunOnDeck("deckkeys", "127.0.116.", 1011, 450, 650,
+  const test::DeckRun run = test::RunOnDeck("deckkeys", "127.0.120.", 1011, 450, 650,
                                             test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
   ASSERT_FALSE(run.shot.empty()) << run.log;
   EXPECT_TRUE(tactical) << run.log;
