@@ -10,6 +10,7 @@
 #include "app/Shell.h"
 #include "imgui.h"
 #include "ui/base/DrawText.h"
+#include "ui/panels/ConsoleLook.h"
 #include "ui/stations/StationsWindow.h"
 
 namespace app {
@@ -65,18 +66,10 @@ void Toasts(Shell& s, ImVec2 d) {
 
 void Stations(Shell& s) {
   if (!(OnDeck(s) && s.open.stations)) return;
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.012f, 0.024f, 0.047f, 0.97f));
-  ImGui::PushStyleColor(ImGuiCol_Border, ImVec4(0.14f, 0.31f, 0.5f, 1));
-  ImGui::PushStyleColor(ImGuiCol_TitleBg, ImVec4(0.1f, 0.18f, 0.3f, 1));
-  ImGui::PushStyleColor(ImGuiCol_TitleBgActive, ImVec4(0.14f, 0.3f, 0.5f, 1));
-  ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.1f, 0.15f, 0.22f, 1));
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.81f, 0.89f, 1.0f, 1));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 2);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4);
+  ui::PushConsoleLook();
   ui::DrawStations(s.session, s.scale, &s.open.stations, &s.over.stationsTab, &s.open.intelligence,
                    &s.open.astrogation);
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor(6);
+  ui::PopConsoleLook();
 }
 
 // The deck tile type under the avatar for the session, the faced fixture and its use hint.

@@ -17,9 +17,6 @@
 
 namespace ui {
 
-float g_uiScale = 1.0f;
-int g_chatLines = 7;
-
 namespace {
 
 SettingsWindow::Start g_start;

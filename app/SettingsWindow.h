@@ -2,6 +2,8 @@
 // The client's own settings and the settings file "ovrn_settings.txt".
 #include <string>
 
+#include "ui/base/Published.h"
+
 struct SDL_Window;
 
 namespace render {
@@ -39,9 +41,6 @@ struct ClientSettings {
   bool muteBg = false;
   bool battleFx = true;
 };
-
-extern float g_uiScale;  // published ui_scale
-extern int g_chatLines;  // published chat_lines
 
 class SettingsWindow {
  public:

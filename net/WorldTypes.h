@@ -122,6 +122,9 @@ struct SpaceContact {
   bool shieldsUp = false;
   u32 alert = 0;  // 0 green, 1 yellow, 2 red
   u32 destSystem = 0;
+  // Not read from the record yet (their place in it is not known): stay 0.
+  u32 towedBy = 0;      // id of the ship towing this one, 0 for none
+  u32 transponder = 0;  // bit 0 friend-or-foe transponder on, bit 1 countermeasures on
 };
 
 // One combat event: kind 1 beam, 2 travelling projectile, 20 impact, 23 explosion.

@@ -187,6 +187,18 @@ TEST(Contact, ExtensionSlotsShieldsAndHiddenTypes) {
   EXPECT_EQ(c.slotType[23], 400u);
 }
 
+// The towing ship and the transponder flags have no known place in the record: a record and extension of all
+// ones leave them 0.
+TEST(Contact, TowAndTransponderStayZero) {
+  World w;
+  w.Record(171, Appear(6, 0, Bytes(1200, 0xFF)));
+  w.Record(176, ExtPatch(6, 0, Bytes(3476, 0xFF), 3476));
+  const SpaceContact c = Find(w, 6);
+  EXPECT_EQ(c.updates, 2);
+  EXPECT_EQ(c.towedBy, 0u);
+  EXPECT_EQ(c.transponder, 0u);
+}
+
 TEST(Contact, ShortExtensionLeavesHullFields) {
   World w;
   w.Record(171, Appear(3, 0, Zeros(192)));

@@ -1,4 +1,5 @@
-// The name tables: the four text formats, their order of reading and the lookups.
+// The name tables: the four text formats, their order of reading and the lookups; the table of character-sheet
+// and inventory-slot places.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "tests/ui/panels/PanelFiles.h"
 #include "ui/panels/GamePanels.h"
 #include "ui/panels/Names.h"
+#include "ui/panels/Sheet.h"
 
 namespace {
 
@@ -186,6 +188,121 @@ TEST(GamePanelsNames, IconTableStopsAtTheFirstIncompleteRecord) {
       EXPECT_EQ(cells.at(id), cell) << c.text << " id " << id;
     }
   }
+}
+
+// A valid sheet whose every word differs: value k is 1000 + k, trailing word n is n.
+net::CharSheet FullSheet() {
+  net::CharSheet c;
+  c.valid = true;
+  for (std::size_t i = 0; i < c.values.size(); ++i) c.values[i] = net::u32(1001 + i);
+  c.w1212 = 1212, c.w1216 = 1216, c.w1240 = 1240, c.w1244 = 1244;
+  c.w1260 = 1260, c.w1264 = 1264, c.w1268 = 1268, c.w1272 = 0xFFFFFFF6u;  // -10 as a condition
+  c.w1276 = 1276, c.w1280 = 1280;
+  return c;
+}
+
+// Every field of a read sheet in SheetField order.
+std::vector<ui::SheetWord> Fields(const ui::Sheet& s) {
+  std::vector<ui::SheetWord> out(s.skills.begin(), s.skills.end());
+  for (const ui::SheetWord& w : {s.experience, s.physicalPool, s.mentalPool, s.prestige, s.prestigeLimit})
+    out.push_back(w);
+  out.insert(out.end(), s.conditions.begin(), s.conditions.end());
+  return out;
+}
+
+// Leaves every place unknown again, as the program has them.
+class SheetPlaces : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ui::g_sheetPlaces = {};
+    ui::g_chargePlace = 0;
+    ui::g_settingsPlace = 0;
+  }
+};
+
+TEST_F(SheetPlaces, WithoutPlacesEveryFieldIsUnknown) {
+  const ui::Sheet s = ui::SheetOf(FullSheet());
+  EXPECT_TRUE(s.valid);
+  const std::vector<ui::SheetWord> f = Fields(s);
+  ASSERT_EQ(f.size(), std::size_t(ui::kSheetFields));
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    EXPECT_FALSE(f[i].known) << "field " << i;
+    EXPECT_EQ(f[i].word, 0u) << "field " << i;
+  }
+}
+
+TEST_F(SheetPlaces, APlacedFieldReadsItsWordAndNoOther) {
+  struct Case {
+    int field, offset;
+    bool known;
+    net::u32 word;
+  };
+  const std::vector<Case> cases = {
+      {ui::kSheetSkill0, 8, true, 1001},
+      {ui::kSheetSkill0 + 37, 1208, true, 1151},
+      {ui::kSheetExperience, 1212, true, 1212},
+      {ui::kSheetPhysicalPool, 1216, true, 1216},
+      {ui::kSheetMentalPool, 1240, true, 1240},
+      {ui::kSheetPrestige, 1244, true, 1244},
+      {ui::kSheetPrestigeLimit, 80, true, 1010},
+      {ui::kSheetHunger, 1260, true, 1260},
+      {ui::kSheetTemperature, 1272, true, 0xFFFFFFF6u},
+      {ui::kSheetBathroom, 1280, true, 1280},
+      {ui::kSheetSleep, 12, false, 0},
+      {ui::kSheetSleep, 1216 + 4, false, 0},
+      {ui::kSheetHygiene, 1216, true, 1216},
+      {ui::kSheetThirst, 1288, false, 0},
+      {ui::kSheetThirst, 1248, false, 0},
+      {ui::kSheetThirst, -8, false, 0},
+      {ui::kSheetThirst, 1304, false, 0},
+  };
+  for (const Case& c : cases) {
+    ui::g_sheetPlaces = {};
+    ui::g_sheetPlaces[std::size_t(c.field)] = c.offset;
+    const std::vector<ui::SheetWord> f = Fields(ui::SheetOf(FullSheet()));
+    for (int i = 0; i < ui::kSheetFields; ++i) {
+      const ui::SheetWord& w = f[std::size_t(i)];
+      const bool placed = i == c.field;
+      EXPECT_EQ(w.known, placed && c.known) << "field " << c.field << " at " << c.offset << ", read " << i;
+      EXPECT_EQ(w.word, placed ? c.word : 0u) << "field " << c.field << " at " << c.offset << ", read " << i;
+    }
+  }
+  ui::g_sheetPlaces = {};
+  ui::g_sheetPlaces[ui::kSheetTemperature] = 1272;
+  EXPECT_EQ(ui::SheetOf(FullSheet()).conditions[3].Signed(), -10);
+}
+
+TEST_F(SheetPlaces, ASheetNotYetArrivedIsUnknownEverywhere) {
+  for (int i = 0; i < ui::kSheetFields; ++i) ui::g_sheetPlaces[std::size_t(i)] = 8 * (i + 1);
+  net::CharSheet c = FullSheet();
+  EXPECT_TRUE(ui::SheetOf(c).skills[5].known);
+  c.valid = false;
+  const ui::Sheet s = ui::SheetOf(c);
+  EXPECT_FALSE(s.valid);
+  for (const ui::SheetWord& w : Fields(s)) EXPECT_FALSE(w.known);
+}
+
+TEST_F(SheetPlaces, SlotCountAndColourKnownWeaponWordsOnlyWhenPlaced) {
+  net::InvSlot slot;
+  slot.w8 = 0x11223344u, slot.w12 = 12005, slot.w32 = 7, slot.w36 = 31;
+  ui::SlotWords w = ui::SlotOf(slot);
+  EXPECT_EQ(w.count, 7u);
+  EXPECT_EQ(w.colour, 0x11223344u);
+  EXPECT_FALSE(w.charge.known);
+  EXPECT_FALSE(w.settings.known);
+  EXPECT_EQ(w.charge.word, 0u);
+
+  ui::g_chargePlace = 36, ui::g_settingsPlace = 12;
+  w = ui::SlotOf(slot);
+  EXPECT_TRUE(w.charge.known);
+  EXPECT_EQ(w.charge.word, 31u);
+  EXPECT_TRUE(w.settings.known);
+  EXPECT_EQ(w.settings.word, 12005u);
+
+  ui::g_chargePlace = 4, ui::g_settingsPlace = 40;  // not a word the slot keeps
+  w = ui::SlotOf(slot);
+  EXPECT_FALSE(w.charge.known);
+  EXPECT_FALSE(w.settings.known);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The skinned console painters on the harness's draw list.
+// The skinned console painters on the harness's draw list, and the console look.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "imgui_internal.h"
 #include "tests/ui/panels/Canvas.h"
+#include "ui/panels/ConsoleLook.h"
 #include "ui/panels/Skin.h"
 
 namespace {
@@ -289,6 +291,54 @@ TEST(Skin, RingMarker) {
   EXPECT_EQ(c.Count(Hex(0x3DDC84)), 8 * 4);  // eight ticks
   EXPECT_TRUE(c.Has(Hex(0x060E1A)));
   EXPECT_TRUE(c.Has(Hex(0x2C6AA8)));
+}
+
+// The console look is in force between the pair and gone after it, open or collapsed; the window body is painted
+// in its background colour.
+TEST(ConsoleLook, PushesTheLookAndPopsItBalanced) {
+  const ImVec4 bg(0.012f, 0.024f, 0.047f, 0.97f);
+  struct Case {
+    const char* name;
+    bool collapsed;
+  };
+  test::ImGuiHarness h;
+  for (const Case& k : std::vector<Case>{{"open", false}, {"collapsed", true}, {"open again", false}}) {
+    int colours = -1, vars = -1;
+    bool shown = true, inside = false;
+    ImU32 bgPacked = 0;
+    h.Frames(2, [&] {
+      ImGuiContext& g = *ImGui::GetCurrentContext();
+      const ImGuiStyle before = ImGui::GetStyle();
+      colours = g.ColorStack.Size;
+      vars = g.StyleVarStack.Size;
+      ui::PushConsoleLook();
+      const ImGuiStyle& st = ImGui::GetStyle();
+      inside = st.WindowRounding == 2 && st.FrameRounding == 4 && st.Colors[ImGuiCol_WindowBg].x == bg.x &&
+               st.Colors[ImGuiCol_WindowBg].w == bg.w && st.Colors[ImGuiCol_Border].y == 0.31f &&
+               st.Colors[ImGuiCol_TitleBg].z == 0.3f && st.Colors[ImGuiCol_TitleBgActive].z == 0.5f &&
+               st.Colors[ImGuiCol_Button].y == 0.15f && st.Colors[ImGuiCol_Text].y == 0.89f;
+      bgPacked = ImGui::GetColorU32(ImGuiCol_WindowBg);
+      ImGui::SetNextWindowPos(ImVec2(40, 40));
+      ImGui::SetNextWindowSize(ImVec2(300, 200));
+      ImGui::SetNextWindowCollapsed(k.collapsed);
+      shown = ImGui::Begin("Console##look");
+      if (shown) ImGui::Button("Key");
+      ImGui::End();
+      ui::PopConsoleLook();
+      EXPECT_EQ(g.ColorStack.Size, colours) << k.name;
+      EXPECT_EQ(g.StyleVarStack.Size, vars) << k.name;
+      EXPECT_EQ(ImGui::GetStyle().WindowRounding, before.WindowRounding) << k.name;
+      EXPECT_EQ(ImGui::GetStyle().FrameRounding, before.FrameRounding) << k.name;
+      EXPECT_EQ(ImGui::GetColorU32(ImGuiCol_Text), ImGui::ColorConvertFloat4ToU32(before.Colors[ImGuiCol_Text]))
+          << k.name;
+    });
+    EXPECT_TRUE(inside) << k.name;
+    EXPECT_EQ(shown, !k.collapsed) << k.name;
+    bool painted = false;
+    for (const ImDrawList* list : h.Data()->CmdLists)
+      for (const ImDrawVert& v : list->VtxBuffer) painted = painted || v.col == bgPacked;
+    EXPECT_EQ(painted, !k.collapsed) << k.name;
+  }
 }
 
 }  // namespace
