@@ -35,8 +35,11 @@ FileInfo Stat(const std::string& path) {
   fi.size = static_cast<std::uint64_t>(st.st_size);
   fi.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   fi.mode = st.st_mode & 07777;
+  fi.owner = st.st_uid;
   return fi;
 }
+
+std::uint32_t UserId() { return ::getuid(); }
 
 bool Move(const std::string& from, const std::string& to, unsigned long* err) {
 #ifdef OVRN_TEST_SETTINGS

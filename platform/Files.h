@@ -14,8 +14,11 @@ struct FileInfo {
   std::uint64_t size = 0;
   std::int64_t mtimeNs = 0;  // last write, nanoseconds since 1970-01-01 00:00 UTC
   unsigned mode = 0;         // permission bits
+  std::uint32_t owner = 0;   // user id of the owner
 };
 FileInfo Stat(const std::string& path);
+// The real user id of this process.
+std::uint32_t UserId();
 
 // Moves from onto to, replacing a file there (rename(2)); false with *err set to the system error code.
 // Every move of the updater goes through here.

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,23 +56,53 @@ std::vector<std::string> SelfArgs() {
   return args;
 }
 
-bool Spawn(const std::string& path, const std::vector<std::string>& args, int* pid) {
-  if (path.empty() || args.empty()) return false;
+namespace {
+
+// What a helper program's start adds to a plain one.
+struct Setup {
+  bool child = false;  // group, standard input, null output, parent death and folder below
+  const char* folder = nullptr;
+  int input = -1;  // read end of its standard input
+  pid_t parent = 0;
+};
+
+// A descriptor at 3 or above (close-on-exec), so the standard ones can be replaced without losing it.
+int High(int fd) { return fd >= 0 && fd < 3 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd; }
+
+[[noreturn]] void Fail(int w, int e) {
+  ssize_t ignored = ::write(w, &e, sizeof e);
+  (void)ignored;
+  ::_exit(127);
+}
+
+// Forks and runs path; 0 with *pid set when the exec succeeded, else its system error. The child reports a
+// failed exec through a pipe that a successful exec closes unwritten.
+int Launch(const std::string& path, const std::vector<std::string>& args, Setup setup, pid_t* pid) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-
-  // The child reports a failed exec through this pipe; a successful exec closes it unwritten.
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return errno ? errno : EIO;
   const pid_t child = ::fork();
   if (child < 0) {
+    const int e = errno;
     ::close(fds[0]);
     ::close(fds[1]);
-    return false;
+    return e ? e : EAGAIN;
   }
   if (child == 0) {
-    const int w = fds[1];
+    int w = High(fds[1]);
+    if (w < 0) ::_exit(127);
+    if (setup.child) {
+      ::setpgid(0, 0);
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != setup.parent) ::_exit(127);  // the parent is already gone
+      const int in = High(setup.input);
+      const int nul = High(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+      if (in < 0 || nul < 0) Fail(w, errno);
+      if (::dup2(in, 0) < 0 || ::dup2(nul, 1) < 0 || ::dup2(nul, 2) < 0) Fail(w, errno);
+      if (::chdir(setup.folder) != 0) Fail(w, errno);
+    }
     CloseRange(3, w - 1);
     CloseRange(w + 1, INT_MAX);
     sigset_t none;
@@ -78,11 +110,9 @@ bool Spawn(const std::string& path, const std::vector<std::string>& args, int* p
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
     ::execve(path.c_str(), argv.data(), environ);
-    const int e = errno;
-    ssize_t ignored = ::write(w, &e, sizeof e);
-    (void)ignored;
-    ::_exit(127);
+    Fail(w, errno);
   }
+  if (setup.child) ::setpgid(child, child);  // also here, so the group exists once this returns
   ::close(fds[1]);
   int e = 0;
   ssize_t n;
@@ -90,10 +120,95 @@ bool Spawn(const std::string& path, const std::vector<std::string>& args, int* p
   ::close(fds[0]);
   if (n != 0) {
     ::waitpid(child, nullptr, 0);  // it never started: collect it
-    return false;
+    return n == static_cast<ssize_t>(sizeof e) && e ? e : EIO;
   }
+  *pid = child;
+  return 0;
+}
+
+}  // namespace
+
+bool Spawn(const std::string& path, const std::vector<std::string>& args, int* pid) {
+  if (path.empty() || args.empty()) return false;
+  pid_t child = 0;
+  if (Launch(path, args, Setup{}, &child) != 0) return false;
   if (pid) *pid = child;
   return true;
+}
+
+int StartChild(const std::string& path, const std::vector<std::string>& args, const std::string& folder, Child* out) {
+  if (path.empty() || args.empty()) return ENOENT;
+  int in[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return -1;
+  if (::fcntl(in[1], F_SETFL, O_NONBLOCK) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return -1;
+  }
+  Setup setup;
+  setup.child = true;
+  setup.folder = folder.c_str();
+  setup.input = in[0];
+  setup.parent = ::getpid();
+  pid_t child = 0;
+  const int e = Launch(path, args, setup, &child);
+  ::close(in[0]);
+  if (e != 0) {
+    ::close(in[1]);
+    return e;
+  }
+  out->pid = child;
+  out->input = in[1];
+  return 0;
+}
+
+bool Ended(int pid) {
+  if (pid <= 0) return true;
+  pid_t r;
+  do { r = ::waitpid(pid, nullptr, WNOHANG); } while (r < 0 && errno == EINTR);
+  return r == pid || (r < 0 && errno == ECHILD);
+}
+
+void KillGroup(int group) {
+  if (group > 0) ::kill(-group, SIGKILL);
+}
+
+void Reap(int pid) {
+  if (pid <= 0) return;
+  pid_t r;
+  do { r = ::waitpid(pid, nullptr, 0); } while (r < 0 && errno == EINTR);
+}
+
+Wrote WriteAll(int fd, const void* data, std::size_t size) {
+  if (fd < 0) return Wrote::Failed;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return Wrote::Full;
+      return errno == EPIPE ? Wrote::Closed : Wrote::Failed;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return Wrote::All;
+}
+
+void Close(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
+int SelfPid() { return ::getpid(); }
+
+std::uint32_t Tick() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  const std::uint64_t ms =
+      static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<std::uint32_t>(ms);
 }
 
 }  // namespace plat
