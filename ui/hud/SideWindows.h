@@ -145,12 +145,23 @@ inline bool PushEvent(unsigned char* slot, std::uint32_t type, std::int32_t x, s
 }
 
 // Copies pixels of blue, green, red, unused into red, green, blue, 255 (in and out may be the same).
+inline std::uint32_t OpaquePixel(std::uint32_t v) {
+  return (v & 0x0000ff00u) | (v >> 16 & 0xffu) | (v << 16 & 0xff0000u) | 0xff000000u;
+}
 inline void Opaque(const unsigned char* bgra, unsigned char* rgba, std::size_t pixels) {
-  for (std::size_t i = 0; i < pixels; ++i) {
-    std::uint32_t v;
-    std::memcpy(&v, bgra + 4 * i, 4);
-    v = (v & 0x0000ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16 | 0xff000000u;
-    std::memcpy(rgba + 4 * i, &v, 4);
+  std::size_t i = 0;
+  // Eight pixels at a time through locals, which the compiler turns into vector code.
+  for (; i + 8 <= pixels; i += 8) {
+    std::uint32_t v[8];
+    std::memcpy(v, bgra + 4 * i, sizeof v);
+    for (std::uint32_t& p : v) p = OpaquePixel(p);
+    std::memcpy(rgba + 4 * i, v, sizeof v);
+  }
+  if (const std::size_t rest = pixels - i) {
+    std::uint32_t v[8] = {};
+    std::memcpy(v, bgra + 4 * i, 4 * rest);
+    for (std::uint32_t& p : v) p = OpaquePixel(p);
+    std::memcpy(rgba + 4 * i, v, 4 * rest);
   }
 }
 

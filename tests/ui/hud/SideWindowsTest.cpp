@@ -454,6 +454,24 @@ TEST(SidePlain, TakesOnlyPlainNames) {
   EXPECT_FALSE(side::Plain(std::string(65, 'a')));
 }
 
+TEST(SideOpaque, SwapsRedAndBlueAndFillsAlphaOfEveryPixel) {
+  for (std::size_t n : {0, 1, 7, 8, 9, 17, 64}) {
+    std::vector<unsigned char> in(n * 4), out(n * 4 + 4, 0xee);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<unsigned char>(i * 37 + 5);
+    side::Opaque(in.data(), out.data(), n);
+    for (std::size_t p = 0; p < n; ++p) {
+      EXPECT_EQ(out[p * 4], in[p * 4 + 2]) << n << " " << p;
+      EXPECT_EQ(out[p * 4 + 1], in[p * 4 + 1]);
+      EXPECT_EQ(out[p * 4 + 2], in[p * 4]);
+      EXPECT_EQ(out[p * 4 + 3], 255);
+    }
+    EXPECT_EQ(out[n * 4], 0xee) << "wrote past the end at " << n;
+    std::vector<unsigned char> same = in;
+    side::Opaque(same.data(), same.data(), n);
+    EXPECT_TRUE(std::equal(same.begin(), same.end(), out.begin())) << n;
+  }
+}
+
 TEST_F(Bridge, PicturesUploadOpaqueOnlyWhenTheyChange) {
   ASSERT_TRUE(Start());
   Window(4, 7, 16, 16, 300, 200);
