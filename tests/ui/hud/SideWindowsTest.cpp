@@ -117,6 +117,10 @@ class Bridge : public testing::Test {
     if (!sw) sw.emplace();
     return sw->Start(data, host, 10000, account);
   }
+  // Starts the program and waits for its own window, so it cannot turn up in the middle of what a test counts.
+  bool Ready() {
+    return Start() && Until([&] { return sw->pics[0].tex != 0; });
+  }
   // One interface frame drawing the bridge; the test's own slots get a fresh heartbeat first.
   void Draw(int frames = 1) {
     for (int f = 0; f < frames; ++f) {
@@ -314,7 +318,7 @@ TEST_F(Bridge, TheProgramGetsItsArgumentsFolderAndCommands) {
 }
 
 TEST_F(Bridge, TheClientFillsTheHeaderOfAPrivateBlock) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Draw();
   unsigned char* b = Block();
   ASSERT_NE(b, nullptr);
@@ -365,7 +369,7 @@ TEST_F(Bridge, LiveRule) {
     EXPECT_EQ(side::Live(s, c.now), c.live) << c.width << "x" << c.height << " beat " << c.beat << " now " << c.now;
   }
   // The same rule on the block.
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(3, 1, 4096, 4096, 0, 0);
   EXPECT_TRUE(sw->Live(3));
   Window(3, 1, 4097, 4096, 0, 0);
@@ -473,7 +477,7 @@ TEST(SideOpaque, SwapsRedAndBlueAndFillsAlphaOfEveryPixel) {
 }
 
 TEST_F(Bridge, PicturesUploadOpaqueOnlyWhenTheyChange) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(4, 7, 16, 16, 300, 200);
   Picture(4, 7, 16, 16);
   rig.device.ResetCalls();
@@ -525,11 +529,18 @@ TEST_F(Bridge, PicturesUploadOpaqueOnlyWhenTheyChange) {
   EXPECT_FALSE(rig.device.TextureOf(tex)->alive);
   EXPECT_EQ(rig.device.Count("CreateTexture"), 2);
   EXPECT_EQ(pic.seq, 8u);
+  // A first frame counter of 0xffffffff (-1 as the cache's "none") is uploaded all the same.
+  Window(8, 1, 16, 16, 600, 400, 10, 0, 0xffffffffu);
+  Picture(8, 1, 16, 16);
+  Draw();
+  ASSERT_NE(sw->pics[8].tex, 0u);
+  ASSERT_NE(rig.device.Last("UpdateTexture"), nullptr);
+  EXPECT_EQ(rig.device.Last("UpdateTexture")->args[0], sw->pics[8].tex);
   EXPECT_TRUE(rig.device.errors.empty()) << rig.device.errors.front();
 }
 
 TEST_F(Bridge, AMissingOrTooSmallPictureHidesTheWindow) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(5, 1, 32, 16, 400, 300);
   Draw();  // no object yet
   EXPECT_EQ(sw->pics[5].tex, 0u);
@@ -572,7 +583,7 @@ TEST_F(Bridge, AMissingOrTooSmallPictureHidesTheWindow) {
 }
 
 TEST_F(Bridge, WindowsAreClampedInTheBlock) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(6, 1, 100, 40, -5000, -50);
   Picture(6, 1, 100, 40);
   Window(7, 1, 100, 40, 5000, 5000);
@@ -587,7 +598,7 @@ TEST_F(Bridge, WindowsAreClampedInTheBlock) {
 }
 
 TEST_F(Bridge, MouseEventsOfAWindow) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(1, 1, 100, 60, 200, 200, 10);
   Picture(1, 1, 100, 60);
   Draw(2);
@@ -615,7 +626,7 @@ TEST_F(Bridge, MouseEventsOfAWindow) {
 }
 
 TEST_F(Bridge, TheTitleBarDragsAndItsCloseBoxCloses) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(1, 1, 100, 60, 200, 200, 10);
   Picture(1, 1, 100, 60);
   Draw(2);
@@ -642,7 +653,7 @@ TEST_F(Bridge, TheTitleBarDragsAndItsCloseBoxCloses) {
 // Clicking into window 3 while window 1 has the keyboard tells window 1 first; a click outside every window takes
 // the keyboard from the focused one.
 TEST_F(Bridge, FocusMovesWithClicks) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(1, 1, 100, 60, 200, 200);
   Picture(1, 1, 100, 60);
   Window(3, 1, 100, 60, 500, 200);
@@ -665,7 +676,7 @@ TEST_F(Bridge, FocusMovesWithClicks) {
 }
 
 TEST_F(Bridge, KeysAndTextGoToTheFocusedWindow) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(2, 1, 100, 60, 200, 200, 10, 1);
   Picture(2, 1, 100, 60);
   Window(4, 1, 100, 60, 500, 200, 10, 0);  // takes no keyboard input
@@ -717,7 +728,7 @@ TEST_F(Bridge, KeysAndTextGoToTheFocusedWindow) {
 }
 
 TEST_F(Bridge, EscapeSendsTheKeyThenFocusLostAndFreesTheNextKey) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(2, 1, 100, 60, 200, 200, 10, 1);
   Picture(2, 1, 100, 60);
   Draw(2);
@@ -736,8 +747,7 @@ TEST_F(Bridge, EscapeSendsTheKeyThenFocusLostAndFreesTheNextKey) {
 // The stand-in's own window: a 64 x 32 picture, a darker strip of 8 rows over solid orange. Asked to exit, the
 // program's end is logged once, its window vanishes, commands fail and nothing starts it again.
 TEST_F(Bridge, TheProgramsWindowShowsAndItsEndIsFinal) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(Until([&] { return sw->pics[0].tex != 0; }));
+  ASSERT_TRUE(Ready());
   const test::FakeDevice::Texture* t = rig.device.TextureOf(sw->pics[0].tex);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->desc.width, 64);
@@ -772,8 +782,7 @@ TEST_F(Bridge, TheProgramsWindowShowsAndItsEndIsFinal) {
 
 // The shell's Stop alone ends the program but not the bridge: the next Start runs a new one on the same block.
 TEST_F(Bridge, StopThenStartRelaunchesOnTheSameBlock) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(Until([&] { return sw->pics[0].tex != 0; }));
+  ASSERT_TRUE(Ready());
   Window(3, 1, 100, 60, 500, 200);
   Picture(3, 1, 100, 60);
   Draw();
@@ -806,8 +815,7 @@ TEST_F(Bridge, StopThenStartRelaunchesOnTheSameBlock) {
 }
 
 TEST_F(Bridge, DestructionEndsTheProgramAndRemovesTheObjectsOfThisProcess) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(Until([&] { return sw->pics[0].tex != 0; }));  // the stand-in made its picture object
+  ASSERT_TRUE(Ready());  // the stand-in made its picture object
   Window(2, 5, 16, 16, 500, 200);
   Picture(2, 5, 16, 16);
   Draw();
@@ -845,7 +853,7 @@ TEST_F(Bridge, SteadyFramesAllocateNothing) {
     void UpdateTexture(std::uint32_t, int, int, int, const void*, int) override { ++uploads; }
     int uploads = 0;
   } quiet;
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Window(1, 1, 100, 60, 200, 200, 10, 1);
   Picture(1, 1, 100, 60);
   Window(3, 1, 64, 64, 500, 200);
