@@ -879,8 +879,13 @@ TEST_F(Bridge, SteadyFramesAllocateNothing) {
   EXPECT_EQ(quiet.uploads, 6);
 }
 
-// The real program in the world of a fake server, older look, with the stand-in in its data folder.
-class SideWindowsRun : public test::WorldRun {};
+// The real program in the world of a fake server, older look, with the stand-in in its data folder. Its folder is
+// made here, not by WorldRun::Start: the stand-in must be an executable below "data/windows" before the program
+// starts.
+class SideWindowsRun : public test::WorldRun {
+ protected:
+  SideWindowsRun() { addressPrefix = "127.0.119."; }
+};
 
 TEST_F(SideWindowsRun, TheProgramShowsItsWindowTakesF2AndEndsForGood) {
   dir = test::ProgramFolder("sidewin");
