@@ -1,8 +1,11 @@
 // A ship deck in the real program under the test display: the fake server enters a character on map 1011 (deck 0,
 // tile 4.5, 6.5) and the world view loads the deck plan from the program folder's "data/maps/" and builds deck 0;
-// aboard, a ship record sent once the deck stands reaches the scripted shield line and the tactical key.
+// aboard, a ship record sent once the deck stands reaches the scripted shield line and the tactical key, and the
+// captain's chair of a fake fleet-command service brings up the command station until the seat is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -132,3 +135,92 @@ TEST_F(EndToEndDecks, RecordSentAfterEntryReachesTheScriptedKeysAboard) {
 }
 
 }  // namespace
+
+// Pixels in the box [x0, x1) x [y0, y1) within `tol` of (r, g, b).
+int Near(const Image& img, int x0, int y0, int x1, int y1, int r, int g, int b, int tol = 8) {
+  int n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, img.h); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, img.w); ++x) {
+      const unsigned char* p = img.At(x, y);
+      n += std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+    }
+  return n;
+}
+
+TEST_F(EndToEndDecks, CaptainsChairShowsTheCommandStationUntilTheSeatIsLeft) {
+  // The fleet-command service seats the player and answers the station polls until the chair is left.
+  const char kState[] = R"({"ok":true,"can":true,"ship":"Pegasus","system":"Sol",
+"station":{"ship":"Pegasus","readouts":{"system":"Sol","sensors":"ACTIVE","alert":1},"contacts":[]}})";
+  std::atomic<bool> leave{false};
+  test::FakeSideService side;
+  side.On(1986, [&](const test::SideRequest& r) {
+    if (leave) return test::SideReply(R"({"ok":true,"seat":false})");
+    if (r.op == "watch") return test::SideReply(R"({"seat":true,"tok":"T1","mode":"captain"})");
+    if (r.op == "station") return test::SideReply(kState);
+    return test::SideReply(R"({"ok":true})");
+  });
+  for (unsigned id : {1985u, 1995u, 1999u})
+    side.On(id, [](const test::SideRequest&) { return test::SideReply(R"({"ok":0})"); });
+  ASSERT_TRUE(side.Start());
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  more.args = {"--size", "1280x800", "--keys", test::Steps({{12, "@Fleet command"}})};
+  more.side = &side;
+  // The station window stands at (12, 56), 1194 x 720: its header row runs along y 83 to 103.
+  const auto elbow = [](const Image& i) { return Near(i, 14, 70, 60, 120, 243, 154, 43); };
+  const auto pillLit = [](const Image& i) { return Near(i, 880, 70, 1060, 120, 255, 138, 61); };
+  const auto banner = [](const Image& i) { return Near(i, 1060, 70, 1215, 120, 243, 176, 43); };
+  bool polled = false, clicked = false, shown = false, lit = false, gone = false;
+  std::string shownShot, litShot, goneShot;
+  more.afterEntry = [&](test::FakeServer&, const std::string& dir) {
+    polled = side.WaitFor(
+        [](const std::vector<test::SideRequest>& got) {
+          for (const auto& r : got)
+            if (r.id == 1986 && r.op == "station" && r.json["tok"].str() == "T1" && r.json["scope"].type == 2 &&
+                r.json["scope"].num == 0 && r.json["scope_p"].type == 2 && r.json["scope_p"].num == 0)
+              return true;
+          return false;
+        },
+        static_cast<int>(60000 * test::kStretch));
+    // The newest picture of the run, when it differs from `last`.
+    std::size_t seen = 0;
+    const auto newest = [&](std::string& name) {
+      const std::string text = test::ReadFile(dir + "ovrn.log");
+      const std::string mark = "Screenshot saved: ";
+      const std::size_t at = text.rfind(mark);
+      if (at == std::string::npos || at == seen) return false;
+      seen = at;
+      name = text.substr(at + mark.size(), text.find('\n', at) - at - mark.size());
+      return true;
+    };
+    const auto watch = [&](std::string& name, const std::function<bool(const Image&)>& want, double secs) {
+      return test::WaitUntil(
+          [&] {
+            if (!newest(name)) return false;
+            const Image img = test::LoadPng(dir + name);
+            return img.w == 1280 && want(img);
+          },
+          std::chrono::milliseconds(static_cast<int>(secs * 1000 * test::kStretch)));
+    };
+    shown = watch(
+        shownShot, [&](const Image& i) { return elbow(i) > 200 && banner(i) > 300; }, 90);
+    clicked = test::WaitUntil(
+        [&] { return test::ReadFile(dir + "ovrn.log").find("TESTCLICK Fleet command at") != std::string::npos; },
+        test::StepDeadline(12, 120));
+    lit = watch(
+        litShot, [&](const Image& i) { return pillLit(i) > 300; }, 60);
+    leave = true;
+    gone = watch(
+        goneShot, [&](const Image& i) { return elbow(i) < 20 && banner(i) < 20 && pillLit(i) < 20; }, 60);
+  };
+  const test::DeckRun run = test::RunOnDeck("cstation", "127.0.131.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  EXPECT_TRUE(polled) << "station polls with the token and an empty scope\n" << run.log;
+  EXPECT_TRUE(shown) << run.dir << shownShot;
+  EXPECT_TRUE(clicked) << run.log;
+  EXPECT_TRUE(lit) << run.dir << litShot;
+  EXPECT_TRUE(gone) << run.dir << goneShot;
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
+}

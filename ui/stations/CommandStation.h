@@ -1,25 +1,89 @@
 #pragma once
-// The fleet-command station and the engineering console.
-//
-// This first form keeps the members the shell reads and writes; the consoles
-// are called but draw nothing yet.
+// The fleet-command station, the engineering console and the officer consoles.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "net/SideLink.h"
 #include "ui/panels/GamePanels.h"
 
 namespace net {
 class Session;
-class SideLink;
 }  // namespace net
 
 namespace ui {
 
+struct StationFrame;
+
+// The captain's station, drawn from the fleet-command link's replies; its state lives for the whole run.
 class CommandStation {
  public:
-  // The station from the fleet-command link's replies while *open is set.
+  // One frame: takes in the newest replies, drives the link's station mode and scope, and draws the station (and
+  // the armrest while it is open). The shell calls it while the station is open; *open is not changed.
   void Draw(net::Session& session, net::SideLink& link, float scale, bool* open);
-  bool openAstro = false;  // the open-astrogation request
+  // The long-range radius: clamped to [5, 150] light years and handed to the link's own sensor poll.
+  void SetZoom(net::SideLink& link, float ly);
+  // Picks or unpicks a star for a fleet mission (at most 5, in pick order).
+  void RouteToggle(int sys);
+  // Orders the helm to a star by its cached name, or asks for the name first.
+  void CourseTo(net::SideLink& link, int sys);
+
+  void Station(net::Session& session, net::SideLink& link, float u, const net::Json& state);
+  void Armrest(net::Session& session, net::SideLink& link, float u, const net::Json& state);
+
+  // The selected contact of the station object: the one whose id is selId, else (while selId is 0) the first the
+  // server marks "sel"; the shared null when none.
+  const net::Json& Selected(const net::Json& st) const;
+  bool IsSelected(const net::Json& contact) const;
+  // Selects a contact: it travels with every request for 30 seconds, and the state is asked for at once.
+  void Select(net::SideLink& link, std::uint32_t id);
+  // Orders may be given from the chair.
+  static bool Can(const net::Json& state);
+
+  bool openAstro = false;  // the open-astrogation request, taken by the shell
+  std::int32_t selId = 0;  // contact id by bit pattern (0 none)
+  double selTime = 0;
+  double removeUntil = 0;
+  std::int32_t pickedShip = 0;  // ship id by bit pattern (0 none)
+  float srZoom = 1.0f;
+  std::int32_t lrRangeRounded = 40;
+  std::int32_t selSys = 0;
+  std::uint64_t replySeq = 0;
+  std::string replyText;
+  std::string lastCmd;
+  double lastCmdTime = 0;
+  float lrRange = 40.0f;
+  bool lrPending = false;
+  double lrChangeTime = 0;
+  bool armrestOpen = false;
+  bool srAuto = true;
+  float srRotation = 0;
+  float lrRotation = 0;
+  std::vector<std::int32_t> picks;
+  std::int32_t courseTarget = 0;
+  std::map<std::int32_t, std::string> sysNames;
+  std::int32_t infoSys = 0;
+  std::uint64_t infoSeq = 0;
+  std::int32_t coursePick = 0;
+  std::string notice;
+  double noticeTime = 0;
+
+  // The station's copies of the newest replies, each copied only when a new one came.
+  net::SideLink::Reply stateReply, opReply, sensorsReply, sysinfoReply;
+  std::uint64_t stateSeen = 0, sensorsSeen = 0, sysinfoSeen = 0;
+
+ private:
+  // The panels, in the order the window draws them.
+  void ShortRange(const StationFrame& f);
+  void ContactsAndTarget(const StationFrame& f);
+  void ShipStatus(const StationFrame& f);
+  void Officers(const StationFrame& f);
+  void LongRange(const StationFrame& f);
+  void CourseAndMissions(const StationFrame& f);
+
+  std::string head_;  // the header line, kept to spare an allocation a frame
 };
 
 class EngineeringConsole {

@@ -1,10 +1,8 @@
-// The command station and the officer consoles: their calls are in place, their contents come later, so none of
-// them draws anything yet.
+// The engineering and officer consoles: their calls are in place, their contents come later, so none of them draws
+// anything yet.
 #include "ui/stations/CommandStation.h"
 
 namespace ui {
-
-void CommandStation::Draw(net::Session&, net::SideLink&, float, bool*) {}
 
 void EngineeringConsole::Draw(net::Session&, float, bool*) {}
 
