@@ -16,6 +16,7 @@ std::map<ImGuiID, std::string> g_label;  // item labels of the previous frame
 std::string g_want;                      // label to click, empty for none
 int g_phase = 0;                         // 0 searching, else frames of the click
 int g_wait = 0;                          // frames searched without a match
+ImVec2 g_at;                             // where the click presses
 
 }  // namespace
 
@@ -41,6 +42,9 @@ void TestFrame() {
   if (!g_want.empty()) {
     if (g_phase != 0) {
       ++g_phase;
+      // The platform backend feeds the display's pointer every frame while the window has the keyboard focus:
+      // the scripted position comes after it in each frame of the click, so the press lands where it says.
+      if (g_phase < 11) io.AddMousePosEvent(g_at.x, g_at.y);
       if (g_phase == 4) io.AddMouseButtonEvent(0, true);
       if (g_phase == 7) io.AddMouseButtonEvent(0, false);
       if (g_phase >= 11) {
@@ -55,6 +59,7 @@ void TestFrame() {
         ImRect rect = r != g_rect.end() ? r->second : ImRect();
         ImVec2 c = rect.GetCenter();
         io.AddMousePosEvent(c.x, c.y);
+        g_at = c;
         bool off = c.x < 0 || c.y < 0 || c.x > io.DisplaySize.x || c.y > io.DisplaySize.y;
         core::Log("TESTCLICK %s at %.0f,%.0f%s", g_want.c_str(), c.x, c.y, off ? " OFF SCREEN" : "");
         g_phase = 1;

@@ -407,6 +407,14 @@ TEST_F(Screens, DeveloperWindowSectionsFollowTheSession) {
     for (const std::string& t : c.hidden)
       EXPECT_EQ(text.find(t), std::string::npos) << c.state << ": " << t << "\n" << text;
   }
+  // The showroom's model: its triangle count, or the missing-model line.
+  for (const bool loaded : {false, true}) {
+    s.showroom.modelLoaded = loaded;
+    s.showroom.triangles = loaded ? 264 : 0;
+    const std::string text = h.Text(draw);
+    EXPECT_EQ(text.find("Model: 264 triangles") != std::string::npos, loaded) << text;
+    EXPECT_EQ(text.find("Starbase model missing") != std::string::npos, !loaded) << text;
+  }
   s.devWindow = false;
   EXPECT_EQ(h.Text(draw).find("Server IP"), std::string::npos) << "hidden outside the game interface";
   s.gameUi = true;
