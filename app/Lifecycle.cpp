@@ -263,6 +263,7 @@ void StartLoop(Shell& s) {
   t.logOut = [&s] {
     s.session.Stop();
     if (s.account[0]) s.reloginAt = SDL_GetTicks() + 1500;
+    s.loginPanel = !s.demo;
   };
   s.loginPanel = !s.demo;
   s.hud.useFixture = UseFaced(s);

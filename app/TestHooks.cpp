@@ -12,6 +12,7 @@ namespace ui {
 namespace {
 
 std::map<ImGuiID, ImRect> g_rect;        // item rectangles of the previous frame
+std::map<ImGuiID, ImRect> g_before;      // item rectangles of the frame before that
 std::map<ImGuiID, std::string> g_label;  // item labels of the previous frame
 std::string g_want;                      // label to click, empty for none
 int g_phase = 0;                         // 0 searching, else frames of the click
@@ -57,6 +58,16 @@ void TestFrame() {
         if (!LabelMatches(label, g_want)) continue;
         auto r = g_rect.find(id);
         ImRect rect = r != g_rect.end() ? r->second : ImRect();
+        // A widget that moved since the frame before (a window fitting itself to a new page) is not clicked yet:
+        // the press would land where it was.
+        auto b = g_before.find(id);
+        if (b == g_before.end() || b->second.Min.x != rect.Min.x || b->second.Min.y != rect.Min.y ||
+            b->second.Max.x != rect.Max.x || b->second.Max.y != rect.Max.y) {
+          if (g_wait++ < 120) {
+            found = true;
+            break;
+          }
+        }
         ImVec2 c = rect.GetCenter();
         io.AddMousePosEvent(c.x, c.y);
         g_at = c;
@@ -72,6 +83,7 @@ void TestFrame() {
       }
     }
   }
+  g_before.swap(g_rect);
   g_rect.clear();
   g_label.clear();
 }

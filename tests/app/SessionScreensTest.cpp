@@ -469,12 +469,14 @@ class EscMenu : public Screens {
 TEST_F(EscMenu, LogOutYesStopsAndLogsInAgainAfterASecondAndAHalf) {
   app::Shell& s = S();
   Put(s.account, sizeof s.account, "pilot");
+  s.loginPanel = false;  // as in the world
   ASSERT_TRUE(Click("Log out", Draw(10000)));
   EXPECT_EQ(s.escConfirm, 1);
   EXPECT_NE(h.Text(Draw(10000)).find("Log out and go back to character select?"), std::string::npos);
   ASSERT_TRUE(Click("Yes", Draw(10000)));
   EXPECT_TRUE(Logged("ESCMENU: log out"));
   EXPECT_EQ(s.reloginAt, 11500u);
+  EXPECT_TRUE(s.loginPanel) << "the character list is shown again";
   EXPECT_FALSE(s.escMenu);
   EXPECT_EQ(s.escConfirm, 0);
   EXPECT_TRUE(s.running);
