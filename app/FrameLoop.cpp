@@ -13,7 +13,7 @@ double Seconds() { return static_cast<double>(SDL_GetTicks()) / 1000.0; }
 
 void CopySession(Shell& s) {
   s.snap = s.session.Get();
-  if (s.snap.state == net::kSessEntering || s.snap.state == net::kSessInWorld) StartWorldViews(s);
+  if (s.snap.state == net::kSessInWorld) StartWorldViews(s);
   s.inWorld = s.snap.state == net::kSessInWorld && s.worldOk;
 }
 

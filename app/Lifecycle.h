@@ -20,7 +20,7 @@ ImFont* AddCheckedFont(ImGuiIO& io, const std::string& path, float size, bool sa
 bool StartUp(Shell& s, int argc, char** argv);
 
 // The world view, its map, models and planet tables, the space view and the star map: made the first time the
-// session enters the world (the login screen shows none of them). Once; later calls do nothing.
+// session is in the world (the login screen shows none of them). Once; later calls do nothing.
 void StartWorldViews(Shell& s);
 
 // Shutdown after the frame loop; returns the exit code.

@@ -87,7 +87,8 @@ TEST_F(EndToEndInput, HeldWalkKeyInTheRegularLookWalksAtMostEvery351ms) {
 // Scripted clicks in a shown window at 1280 x 800, where the display's pointer rests inside the window and the
 // platform backend feeds its position every frame the window has the keyboard focus: the escape menu's log-out
 // path lands on "Log out" and "Yes" (not on "No" under the middle) and the character list comes again; then, after
-// a key press, a click far from the middle lands on the developer window's "Quit".
+// a key press, a click far from the middle lands on the developer window's "Quit". The steps lie far apart: a
+// request that comes while the one before is still pressing replaces it.
 TEST_F(EndToEndInput, EscapeMenuLogOutAndAFarClickLandInAShownWindow) {
   dir = test::ProgramFolder("escmenu");
   test::WriteBytes(dir + "data/maps/map100.hmap",
@@ -96,11 +97,11 @@ TEST_F(EndToEndInput, EscapeMenuLogOutAndAFarClickLandInAShownWindow) {
   test::WriteFile(dir + "server_ip.txt", ip + "\n");
   pid = test::StartProgram(
       dir, {"--noupdate", "--size", "1280x800", "--autologin", "pilot:secret", "--autoselect", "0", "--keys",
-            test::Steps({{10, "Escape"},
-                         {13 * kStretch, "@Log out"},
-                         {16 * kStretch, "@Yes"},
-                         {26 * kStretch, "F2"},
-                         {29 * kStretch, "@Quit"}})});
+            test::Steps({{10 * kStretch, "Escape"},
+                         {18 * kStretch, "@Log out"},
+                         {26 * kStretch, "@Yes"},
+                         {40 * kStretch, "F2"},
+                         {48 * kStretch, "@Quit"}})});
   ASSERT_GT(pid, 0);
   std::string missing;
   const bool ok = test::WaitUntil(
@@ -111,7 +112,7 @@ TEST_F(EndToEndInput, EscapeMenuLogOutAndAFarClickLandInAShownWindow) {
                               "Session: Choose your character.", "TESTCLICK Quit at", "Shutting down"},
                              &missing);
       },
-      test::StepDeadline(29 * kStretch, 180));
+      test::StepDeadline(48 * kStretch, 180));
   const std::string log = test::ReadFile(dir + "ovrn.log");
   EXPECT_TRUE(ok) << "missing in the log: " << missing << "\n" << log;
   EXPECT_EQ(test::WaitProgram(pid, static_cast<int>(60 * kStretch)), 0);
