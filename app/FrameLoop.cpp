@@ -1,5 +1,6 @@
 #include "app/FrameLoop.h"
 
+#include "app/Lifecycle.h"
 #include "app/Shell.h"
 #include "app/TestHooks.h"
 #include "imgui.h"
@@ -12,6 +13,7 @@ double Seconds() { return static_cast<double>(SDL_GetTicks()) / 1000.0; }
 
 void CopySession(Shell& s) {
   s.snap = s.session.Get();
+  if (s.snap.state == net::kSessInWorld) StartWorldViews(s);
   s.inWorld = s.snap.state == net::kSessInWorld && s.worldOk;
 }
 

@@ -1,6 +1,7 @@
 #include "app/Lifecycle.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,20 +24,6 @@ namespace app {
 
 namespace {
 
-// A font file that opens and passes the check of its tables; Dear ImGui's font reader trusts the file, so a cut
-// or damaged one must never reach it.
-bool FontFileOk(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::vector<unsigned char> data;
-  unsigned char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-  const bool readOk = !std::ferror(f);
-  std::fclose(f);
-  return readOk && plat::FontDataOk(data.data(), data.size());
-}
-
 bool Exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
@@ -58,7 +45,7 @@ void ChooseFolders(Shell& s) {
 // Early settings and the log.
 void StartLog(Shell& s) {
   ui::SettingsWindow::Early(s.base);
-  core::LogInit(s.base + "ovrn.log");
+  core::LogInit(s.base + "ovrn.log", core::Updater::TakeRestartMark());  // after an update: its lines stay
   core::RenameLoad(s.dataDir);
   ui::SetDataDir(s.dataDir);
   core::Log("The Orvane Wars client %s starting", kVersion);
@@ -123,7 +110,7 @@ void StartInterface(Shell& s) {
                                "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
   ImFont* font = nullptr;
   for (const std::string& f : fonts)
-    if (FontFileOk(f) && (font = io.Fonts->AddFontFromFileTTF(f.c_str(), 18 * s.scale))) break;
+    if ((font = AddCheckedFont(io, f, 18 * s.scale, &f == &fonts[0]))) break;
   if (!font) {
     ImFontConfig cfg;
     cfg.SizePixels = 16 * s.scale;
@@ -183,7 +170,7 @@ void StartSession(Shell& s) {
   if (s.opt.scene) s.session.TestScene(s.opt.sceneMap, s.opt.sceneLevel, s.opt.sceneX, s.opt.sceneZ);
 }
 
-// Post-processing, the showroom and the world view.
+// Post-processing and the showroom: what the login screen draws.
 void StartViews(Shell& s) {
   render::PostFX& fx = s.fx;
   fx.msaa = 4;
@@ -201,14 +188,8 @@ void StartViews(Shell& s) {
   if (s.opt.msaa >= 0) fx.msaa = s.opt.msaa;
   if (s.opt.noBloom) fx.bloom = false;
   if (!s.showroom.Init(s.dataDir)) core::Log("Showroom: starbase model could not be loaded (check the data folder)");
-  s.worldOk = s.world.Init();
   if (ui::GamePanels::LoadGear(s.base + "gear.cfg", s.world.gear))
     core::Log("Gear: loaded gear.cfg (garb %d, rank %d)", s.world.gear.garb, s.world.gear.rank);
-  if (s.worldOk) {
-    s.world.LoadMap(s.dataDir + "maps/map100.hmap");
-    s.world.LoadModelMap(s.dataDir);
-    s.world.LoadPlanetGen(s.dataDir);
-  }
 }
 
 // Walk grids, graphics switches, the camera of "--cam" and the look.
@@ -227,13 +208,12 @@ void StartLook(Shell& s) {
   s.world.gfx.sharedClock = Exists(s.dataDir + "shared_clock.txt");
 }
 
-// Name tables, the space view and audio.
+// Name tables and audio.
 void StartTables(Shell& s) {
   s.panels.LoadNames(s.dataDir);
   s.actions.Load(s.dataDir);
   s.worldPanels.LoadNames(s.dataDir);
   net::AstroInit(s.dataDir);
-  s.spaceOk = s.worldOk && s.space.Init();
   if (s.mixer.Init()) s.mixer.LoadGame(s.dataDir + "sounds/");
 }
 
@@ -255,9 +235,8 @@ void StartSettings(Shell& s) {
   s.pacer.Start();
 }
 
-// The star map and the planet look.
-void StartStarMap(Shell& s) {
-  s.starOk = s.worldOk && s.starMap.Init(s.dataDir);
+// The planet look of the space view.
+void StartPlanetLook(Shell& s) {
   s.space.dataDir = s.dataDir;
   PlanetLook look;
   if (ReadPlanetGen(s.dataDir + "planetgen.txt", look)) {
@@ -284,12 +263,33 @@ void StartLoop(Shell& s) {
   t.logOut = [&s] {
     s.session.Stop();
     if (s.account[0]) s.reloginAt = SDL_GetTicks() + 1500;
+    s.loginPanel = !s.demo;
   };
   s.loginPanel = !s.demo;
   s.hud.useFixture = UseFaced(s);
 }
 
 }  // namespace
+
+ImFont* AddCheckedFont(ImGuiIO& io, const std::string& path, float size, bool sayBad) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  std::vector<unsigned char> data;
+  unsigned char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+  const bool readOk = !std::ferror(f);
+  std::fclose(f);
+  // Dear ImGui's font reader trusts the file: only bytes that passed the check of their tables reach it, and the
+  // very bytes that were checked.
+  if (!readOk || !plat::FontDataOk(data.data(), data.size())) {
+    if (sayBad) core::Log("Font: %s is not a usable TrueType font - default font", path.c_str());
+    return nullptr;
+  }
+  void* copy = IM_ALLOC(data.size());  // the atlas owns and frees it
+  std::memcpy(copy, data.data(), data.size());
+  return io.Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), size);
+}
 
 bool StartUp(Shell& s, int argc, char** argv) {
   s.opt = ParseOptions(argc, argv);
@@ -316,9 +316,22 @@ bool StartUp(Shell& s, int argc, char** argv) {
   StartLook(s);
   StartTables(s);
   StartSettings(s);
-  StartStarMap(s);
+  StartPlanetLook(s);
   StartLoop(s);
   return true;
+}
+
+void StartWorldViews(Shell& s) {
+  if (s.worldStarted) return;
+  s.worldStarted = true;
+  s.worldOk = s.world.Init();
+  if (s.worldOk) {
+    s.world.LoadMap(s.dataDir + "maps/map100.hmap");
+    s.world.LoadModelMap(s.dataDir);
+    s.world.LoadPlanetGen(s.dataDir);
+  }
+  s.spaceOk = s.worldOk && s.space.Init();
+  s.starOk = s.worldOk && s.starMap.Init(s.dataDir);
 }
 
 int Shutdown(Shell& s) {

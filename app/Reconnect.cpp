@@ -114,6 +114,7 @@ void EscapeMenu(Shell& s, std::uint64_t now) {
           core::Log("ESCMENU: log out");
           s.session.Stop();
           if (s.account[0]) s.reloginAt = now + 1500;
+          s.loginPanel = !s.demo;  // back to the login front end, where the character list comes
         } else {
           core::Log("ESCMENU: exit");
           s.running = false;

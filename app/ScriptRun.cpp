@@ -33,6 +33,14 @@ SDL_Keymod ModsOf(unsigned m) {
 Uint32 WindowId(const ScriptTargets& t) { return t.window ? SDL_GetWindowID(t.window) : 0; }
 
 void PushClick(const ScriptTargets& t, int button, int clicks, float x, float y) {
+  // The pointer first: until a motion event the interface holds the display's pointer position, which the
+  // platform backend feeds it while the window has the keyboard focus.
+  SDL_Event m{};
+  m.type = SDL_EVENT_MOUSE_MOTION;
+  m.motion.windowID = WindowId(t);
+  m.motion.x = x;
+  m.motion.y = y;
+  SDL_PushEvent(&m);
   SDL_Event e{};
   e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
   e.button.windowID = WindowId(t);

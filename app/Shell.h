@@ -103,6 +103,7 @@ struct Shell {
   bool fxOk = false;
   render::Showroom showroom;
   render::WorldView world;
+  bool worldStarted = false;  // StartWorldViews ran
   bool worldOk = false;
   bool classic = true;  // the classic look ("data/no_classic.txt" absent)
   ui::ActionsPanel actions;

@@ -12,10 +12,12 @@ namespace ui {
 namespace {
 
 std::map<ImGuiID, ImRect> g_rect;        // item rectangles of the previous frame
+std::map<ImGuiID, ImRect> g_before;      // item rectangles of the frame before that
 std::map<ImGuiID, std::string> g_label;  // item labels of the previous frame
 std::string g_want;                      // label to click, empty for none
 int g_phase = 0;                         // 0 searching, else frames of the click
 int g_wait = 0;                          // frames searched without a match
+ImVec2 g_at;                             // where the click presses
 
 }  // namespace
 
@@ -41,6 +43,9 @@ void TestFrame() {
   if (!g_want.empty()) {
     if (g_phase != 0) {
       ++g_phase;
+      // The platform backend feeds the display's pointer every frame while the window has the keyboard focus:
+      // the scripted position comes after it in each frame of the click, so the press lands where it says.
+      if (g_phase < 11) io.AddMousePosEvent(g_at.x, g_at.y);
       if (g_phase == 4) io.AddMouseButtonEvent(0, true);
       if (g_phase == 7) io.AddMouseButtonEvent(0, false);
       if (g_phase >= 11) {
@@ -53,8 +58,19 @@ void TestFrame() {
         if (!LabelMatches(label, g_want)) continue;
         auto r = g_rect.find(id);
         ImRect rect = r != g_rect.end() ? r->second : ImRect();
+        // A widget that moved since the frame before (a window fitting itself to a new page) is not clicked yet:
+        // the press would land where it was.
+        auto b = g_before.find(id);
+        if (b == g_before.end() || b->second.Min.x != rect.Min.x || b->second.Min.y != rect.Min.y ||
+            b->second.Max.x != rect.Max.x || b->second.Max.y != rect.Max.y) {
+          if (g_wait++ < 120) {
+            found = true;
+            break;
+          }
+        }
         ImVec2 c = rect.GetCenter();
         io.AddMousePosEvent(c.x, c.y);
+        g_at = c;
         bool off = c.x < 0 || c.y < 0 || c.x > io.DisplaySize.x || c.y > io.DisplaySize.y;
         core::Log("TESTCLICK %s at %.0f,%.0f%s", g_want.c_str(), c.x, c.y, off ? " OFF SCREEN" : "");
         g_phase = 1;
@@ -67,6 +83,7 @@ void TestFrame() {
       }
     }
   }
+  g_before.swap(g_rect);
   g_rect.clear();
   g_label.clear();
 }

@@ -660,7 +660,7 @@ void BM_ProgramAgainstBare(benchmark::State& state) {
 
   // Each ratio is the median of the ratios within one round, whose runs follow each other closely: a machine whose
   // load changes during the benchmark moves both sides of a ratio alike.
-  std::vector<double> startO, startB, frameO, frameB, frameP, startRatio, bareRatio, postRatio;
+  std::vector<double> startO, startB, startP, frameO, frameB, frameP, startRatio, startPostRatio, bareRatio, postRatio;
   long rssO = 0, rssB = 0, rssP = 0;
   bool ok = true;
   for (auto _ : state) {
@@ -670,11 +670,13 @@ void BM_ProgramAgainstBare(benchmark::State& state) {
       ok = ok && o1.ok && b1.ok && p1.ok && on.ok && bn.ok && pn.ok;
       startO.push_back(o1.seconds);
       startB.push_back(b1.seconds);
+      startP.push_back(p1.seconds);
       frameO.push_back((on.seconds - o1.seconds) / (frames - 1));
       frameB.push_back((bn.seconds - b1.seconds) / (bareFrames - 1));
       frameP.push_back((pn.seconds - p1.seconds) / (frames - 1));
       auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
       startRatio.push_back(ratio(startO.back(), startB.back()));
+      startPostRatio.push_back(ratio(startP.back(), startB.back()));
       bareRatio.push_back(ratio(frameO.back(), frameB.back()));
       postRatio.push_back(ratio(frameO.back(), frameP.back()));
       rssO = std::max(rssO, on.maxRssKb);
@@ -683,9 +685,11 @@ void BM_ProgramAgainstBare(benchmark::State& state) {
     }
   }
   if (!ok) state.SkipWithError("a run failed");
-  const double so = Median(startO), sb = Median(startB), fo = Median(frameO), fb = Median(frameB), fp = Median(frameP);
+  const double so = Median(startO), sb = Median(startB), sp = Median(startP), fo = Median(frameO), fb = Median(frameB),
+               fp = Median(frameP);
   state.counters["startup_ms"] = so * 1000;
   state.counters["bare_startup_ms"] = sb * 1000;
+  state.counters["bare_post_startup_ms"] = sp * 1000;
   state.counters["frame_ms"] = fo * 1000;
   state.counters["bare_frame_ms"] = fb * 1000;
   state.counters["bare_post_frame_ms"] = fp * 1000;
@@ -693,6 +697,8 @@ void BM_ProgramAgainstBare(benchmark::State& state) {
   state.counters["bare_peak_rss_mb"] = static_cast<double>(rssB) / 1024.0;
   std::printf("start-up to first presented frame: %.0f ms, bare %.0f ms, ratio %.2f (goal 2)\n", so * 1000, sb * 1000,
               Median(startRatio));
+  std::printf("  the bare program with the same post-processing: %.0f ms, ratio %.2f to the bare one\n", sp * 1000,
+              Median(startPostRatio));
   std::printf("idle login-screen frame: %.2f ms, bare %.2f ms, ratio %.2f (goal 1.5)\n", fo * 1000, fb * 1000,
               Median(bareRatio));
   std::printf("idle login-screen frame: %.2f ms, bare with the same post-processing %.2f ms, ratio %.2f (goal 1.2)\n",
@@ -700,6 +706,8 @@ void BM_ProgramAgainstBare(benchmark::State& state) {
   std::printf("peak memory: program %.1f MB, bare %.1f MB, bare with the post-processing %.1f MB\n",
               static_cast<double>(rssO) / 1024.0, static_cast<double>(rssB) / 1024.0,
               static_cast<double>(rssP) / 1024.0);
+  std::printf("peak memory against the bare program with the same post-processing: ratio %.2f (goal 1.3)\n",
+              rssP > 0 ? static_cast<double>(rssO) / static_cast<double>(rssP) : 0.0);
 
 #ifdef OVRN_ALLOC_HOOK
   // Heap allocations per idle frame, frames 100 to 200.

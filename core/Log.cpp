@@ -17,10 +17,17 @@ std::deque<std::string> g_tail;
 
 }  // namespace
 
-void LogInit(const std::string& path) {
+void LogInit(const std::string& path, bool append) {
   std::lock_guard<std::mutex> lock(g_mu);
   if (g_file) std::fclose(g_file);  // a second call replaces the file, it does not leak the first
-  g_file = std::fopen(path.c_str(), "w");
+  g_file = nullptr;
+  if (!append) {
+    std::FILE* cut = std::fopen(path.c_str(), "w");
+    if (!cut) return;
+    std::fclose(cut);
+  }
+  // Always appending: another process writing the same file (the one that restarted this) never overwrites a line.
+  g_file = std::fopen(path.c_str(), "a");
 }
 
 void Log(const char* format, ...) {
@@ -30,6 +37,12 @@ void Log(const char* format, ...) {
   int n = std::vsnprintf(msg, sizeof msg, format, ap);
   va_end(ap);
   if (n < 0) msg[0] = 0;
+  // One entry is one line: control bytes from server or file text cannot start a line of their own.
+  for (char& c : msg) {
+    if (!c) break;
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && u != '\t') || u == 0x7F) c = ' ';
+  }
 
   // Called from several threads at once: the re-entrant form only.
   char stamp[16] = "";

@@ -7,11 +7,12 @@
 
 namespace core {
 
-// Opens (truncates) the log file. Lines logged before, or when opening fails,
-// are kept only in the tail.
-void LogInit(const std::string& path);
+// Opens the log file, truncated unless append. Lines logged before, or when opening fails, are kept only in
+// the tail.
+void LogInit(const std::string& path, bool append = false);
 
-// printf-style; the message is cut to 1023 bytes. Safe from any thread.
+// printf-style; the message is cut to 1023 bytes and its control bytes (other than a tab) become blanks, so an
+// entry is always one line. Safe from any thread.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Copies of the newest n lines of the tail, oldest first.

@@ -511,6 +511,10 @@ bool InitGL() {
   gl::glGenVertexArrays(1, &dev->defaultVao);
   glGetIntegerv(GL_MAX_SAMPLES, &dev->caps.maxSamples);
   glGetFloatv(kMaxAnisoQuery, &dev->caps.maxAniso);
+  // The software rasterisers filter anisotropically on the CPU, many times slower than a plain trilinear fetch:
+  // there every texture keeps to trilinear filtering.
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"))) dev->caps.maxAniso = 0.0f;
   // Drain the errors of the queries above (no anisotropy extension, ...); bounded in
   // case a lost context keeps reporting.
   for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {}

@@ -102,9 +102,20 @@ bool ReadEntry(const net::Json& value, double* size, std::string* sha) {
   if (!std::isfinite(n) || n < 0 || n > 9007199254740992.0 || std::trunc(n) != n) return false;
   const net::Json& d = value[1];
   if (d.type != 3 || d.s.size() != 64) return false;
+  // The digest goes into a line of the state file.
+  for (unsigned char c : d.s)
+    if (c < 0x20 || c == 0x7f) return false;
   *size = n;
   *sha = d.s;
   return true;
+}
+
+std::string OneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text)
+    if (c >= 0x20 && c != 0x7f) out += static_cast<char>(c);
+  return out;
 }
 
 std::vector<std::string> KeysFrom(const std::string& setting) {

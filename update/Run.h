@@ -34,8 +34,12 @@ struct StoredState {
 StoredState ReadState(std::istream& in);
 
 // A list entry's value [size, sha256]: false when the size is not a whole number from 0 to 2^53 (true reads
-// as 1, false as 0) or the digest is not a text of 64 characters.
+// as 1, false as 0) or the digest is not a text of 64 characters without control bytes.
 bool ReadEntry(const net::Json& value, double* size, std::string* sha);
+
+// The text with its control bytes (below 0x20, and 0x7F) dropped: a value that goes into one line of the state
+// file.
+std::string OneLine(const std::string& text);
 
 // The trusted keys of a build setting: up to two keys of 64 lower-case hexadecimal digits separated by ",";
 // malformed and all-zero keys and the published RFC 8032 test keys are left out.

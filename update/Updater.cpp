@@ -43,6 +43,7 @@ constexpr std::uint64_t kSigMax = 64 * 1024;
 constexpr std::uint64_t kListMax = 16 * 1024 * 1024;
 constexpr int kTries = 6;
 constexpr char kStateFile[] = "update64_state.txt";
+constexpr char kRestartMark[] = "OVRN_UPDATE_RESTART";
 
 std::vector<std::string> TrustedKeys() {
   std::vector<std::string> keys = KeysFrom(kBuiltInKeys);
@@ -96,7 +97,16 @@ void Updater::Join() {
 
 bool Updater::Relaunch() {
   if (exe_.empty()) return false;
-  return plat::Spawn(exe_, args_.empty() ? std::vector<std::string>{exe_} : args_);
+  setenv(kRestartMark, "1", 1);  // the new program keeps this one's log
+  const bool ok = plat::Spawn(exe_, args_.empty() ? std::vector<std::string>{exe_} : args_);
+  unsetenv(kRestartMark);
+  return ok;
+}
+
+bool Updater::TakeRestartMark() {
+  const bool marked = std::getenv(kRestartMark) != nullptr;
+  unsetenv(kRestartMark);
+  return marked;
 }
 
 void Updater::CleanOld(const std::string& dir) {
@@ -222,7 +232,7 @@ void Updater::Run() {
     state = 5;
     return;
   }
-  const std::string signedUtc = doc["signed_utc"].str();
+  const std::string signedUtc = OneLine(doc["signed_utc"].str());
   if (!stored.signedUtc.empty() && signedUtc < stored.signedUtc) {
     Log("UPDATE: REFUSED - file list signed %s is older than the one in use (%s)", signedUtc.c_str(),
         stored.signedUtc.c_str());

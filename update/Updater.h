@@ -30,6 +30,8 @@ class Updater {
   // Starts the program file captured at Start again with the same arguments, environment and folder; true
   // when the new program started.
   bool Relaunch();
+  // True (once) in a program that Relaunch started.
+  static bool TakeRestartMark();
   // Removes the leftovers of a run below folder: regular files named "*upd64*" ending ".old" or ".dl"; an
   // aside file "X.upd64.old" whose X is missing is moved back to X instead.
   static void CleanOld(const std::string& folder);

@@ -30,14 +30,12 @@ void FindReach(LightBox& b, const Mat4& vp, float side, float grow, float low, f
   b.reachCount = 0;
   b.reachGrow = grow;
   double pl[14][4];
-  const float* m = vp.m;
+  // The camera's six planes as the colour pass culls with; a degenerate one (no direction) leaves no reach.
+  const ViewVolume view = ViewVolume::Of(vp);
   for (int i = 0; i < 6; ++i) {
-    const int row = i / 2;
-    const double sign = i % 2 ? -1.0 : 1.0;
-    for (int c = 0; c < 4; ++c) pl[i][c] = m[c * 4 + 3] + sign * m[c * 4 + row];
-    const double len = std::sqrt(pl[i][0] * pl[i][0] + pl[i][1] * pl[i][1] + pl[i][2] * pl[i][2]);
-    if (!(len > 1e-12)) return;
-    for (double& x : pl[i]) x /= len;
+    const float* q = view.planes[i];
+    if (q[0] == 0 && q[1] == 0 && q[2] == 0) return;
+    for (int c = 0; c < 4; ++c) pl[i][c] = q[c];
   }
   // Box sides as planes a . p + d >= 0 (unit normals s, u and f).
   const Vec3 axes[3] = {b.s, b.u, {-b.f.x, -b.f.y, -b.f.z}};

@@ -72,8 +72,9 @@ TEST_F(EndToEndBank, RightClickOnTheBankWalksToItsDoor) {
          {"data/graphics.txt", "shadows 0\ngrass 0\ntreedist 50\nssao 0\nshafts 0\n"}},
         {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--cam", "3.14159265:0.6:12", "--keys", keys});
   unsetenv("OVHOUR");
-  ASSERT_TRUE(LogHas({"Map loaded: 200x170 tiles from", "Building pads: 5 flattened",
-                      "Session: In the world: Ada Vance", "STAT: pos 18600,14200", "WALK to "},
+  // The world view is made once the session is in the world.
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "Map loaded: 200x170 tiles from",
+                      "Building pads: 5 flattened", "STAT: pos 18600,14200", "WALK to "},
                      300));
   auto atDoor = [](const FakeServer::Got& w) {
     const int x = static_cast<std::int32_t>(test::WordAt(w.payload, 0)),

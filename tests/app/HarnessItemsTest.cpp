@@ -55,4 +55,33 @@ TEST(HarnessWithShell, ARequestReplacingAPressedClickReleasesItsButton) {
   EXPECT_EQ(first, 1);
 }
 
+// The platform backend feeds the display's pointer (here resting in the middle) every frame while the window has
+// the keyboard focus, before the scripted click's driver runs; and a window that fits itself to a new page moves
+// its buttons for a frame or two. The click still lands on the button far from the middle, where it came to rest.
+TEST(HarnessWithShell, ClickLandsFarFromTheDisplaysPointerOnAButtonThatCameToRest) {
+  test::ImGuiHarness h(640, 400);
+  int far = 0, middle = 0, frame = 0, moveUntil = 0;
+  auto draw = [&] {
+    ++frame;
+    ImGui::SetNextWindowPos(ImVec2(frame < moveUntil ? 20.0f * (moveUntil - frame) : 0.0f, 0));
+    ImGui::SetNextWindowSize(ImVec2(640, 400));
+    ImGui::Begin("win", nullptr, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoDecoration);
+    ImGui::SetCursorPos(ImVec2(280, 180));
+    if (ImGui::Button("Middle", ImVec2(80, 40))) ++middle;
+    ImGui::SetCursorPos(ImVec2(520, 340));
+    if (ImGui::Button("Far", ImVec2(80, 30))) ++far;
+    ImGui::End();
+  };
+  h.beforeFrame = [] {
+    ImGui::GetIO().AddMousePosEvent(320, 200);
+    ui::TestFrame();
+  };
+  h.Frames(2, draw);
+  moveUntil = frame + 4;  // a new page: the window moves for three more frames
+  ui::TestClick("Far");
+  h.Frames(20, draw);
+  EXPECT_EQ(far, 1);
+  EXPECT_EQ(middle, 0);
+}
+
 }  // namespace

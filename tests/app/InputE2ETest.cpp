@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "tests/support/FakeServer.h"
 #include "tests/support/Program.h"
+#include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldRun.h"
 
 namespace {
@@ -80,6 +82,46 @@ TEST_F(EndToEndInput, HeldWalkKeyInTheRegularLookWalksAtMostEvery351ms) {
     EXPECT_EQ(test::WordAt(walks[i].payload, 8), 300u);
     EXPECT_EQ(test::WordAt(walks[i].payload, 12), 0u);
   }
+}
+
+// Scripted clicks in a shown window at 1280 x 800, where the display's pointer rests inside the window and the
+// platform backend feeds its position every frame the window has the keyboard focus: the escape menu's log-out
+// path lands on "Log out" and "Yes" (not on "No" under the middle) and the character list comes again; then, after
+// a key press, a click far from the middle lands on the developer window's "Quit". The steps lie far apart: a
+// request that comes while the one before is still pressing replaces it.
+TEST_F(EndToEndInput, EscapeMenuLogOutAndAFarClickLandInAShownWindow) {
+  dir = test::ProgramFolder("escmenu");
+  test::WriteBytes(dir + "data/maps/map100.hmap",
+                   test::HmapBytes(128, 128, 0, std::vector<std::uint16_t>(128 * 128, 300),
+                                   std::vector<std::uint16_t>(128 * 128, 120)));
+  test::WriteFile(dir + "server_ip.txt", ip + "\n");
+  pid = test::StartProgram(
+      dir, {"--noupdate", "--size", "1280x800", "--autologin", "pilot:secret", "--autoselect", "0", "--keys",
+            test::Steps({{10 * kStretch, "Escape"},
+                         {18 * kStretch, "@Log out"},
+                         {26 * kStretch, "@Yes"},
+                         {40 * kStretch, "F2"},
+                         {48 * kStretch, "@Quit"}})});
+  ASSERT_GT(pid, 0);
+  std::string missing;
+  const bool ok = test::WaitUntil(
+      [&] {
+        return test::InOrder(test::ReadFile(dir + "ovrn.log"),
+                             {"Session: In the world: Ada Vance", "TESTCLICK Log out at", "TESTCLICK Yes at",
+                              "ESCMENU: log out", "ESCMENU: back to character select",
+                              "Session: Choose your character.", "TESTCLICK Quit at", "Shutting down"},
+                             &missing);
+      },
+      test::StepDeadline(48 * kStretch, 180));
+  const std::string log = test::ReadFile(dir + "ovrn.log");
+  EXPECT_TRUE(ok) << "missing in the log: " << missing << "\n" << log;
+  EXPECT_EQ(test::WaitProgram(pid, static_cast<int>(60 * kStretch)), 0);
+  pid = -1;
+  const std::size_t at = log.find("TESTCLICK Quit at ");
+  ASSERT_NE(at, std::string::npos);
+  int x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "TESTCLICK Quit at %d,%d", &x, &y), 2);
+  EXPECT_GT(std::abs(x - 640) + std::abs(y - 400), 250) << "the click is far from the middle";
 }
 
 }  // namespace

@@ -73,8 +73,9 @@ TEST(EndToEndOrbit, OutsideViewShowsTheOrbitedPlanet) {
   EXPECT_EQ(code, 0);
   // The orbited planet at 6 subdivisions, the other one at 3; seeds Mix32(id) % 100000 + 1, worked out aside.
   std::string missing;
+  // The space view is made once the session is in the world.
   EXPECT_TRUE(test::InOrder(log,
-                            {"Space view: ship ok, planet ok, sky ok", "Session: In the world: Ada Vance",
+                            {"Session: In the world: Ada Vance", "Space view: ship ok, planet ok, sky ok",
                              "Space view: planet 0x2329 drawn from seed 11464 (40962 vertices)",
                              "Space view: planet 0x232a drawn from seed 7623 (642 vertices)"},
                             &missing))

@@ -407,6 +407,14 @@ TEST_F(Screens, DeveloperWindowSectionsFollowTheSession) {
     for (const std::string& t : c.hidden)
       EXPECT_EQ(text.find(t), std::string::npos) << c.state << ": " << t << "\n" << text;
   }
+  // The showroom's model: its triangle count, or the missing-model line.
+  for (const bool loaded : {false, true}) {
+    s.showroom.modelLoaded = loaded;
+    s.showroom.triangles = loaded ? 264 : 0;
+    const std::string text = h.Text(draw);
+    EXPECT_EQ(text.find("Model: 264 triangles") != std::string::npos, loaded) << text;
+    EXPECT_EQ(text.find("Starbase model missing") != std::string::npos, !loaded) << text;
+  }
   s.devWindow = false;
   EXPECT_EQ(h.Text(draw).find("Server IP"), std::string::npos) << "hidden outside the game interface";
   s.gameUi = true;
@@ -461,12 +469,14 @@ class EscMenu : public Screens {
 TEST_F(EscMenu, LogOutYesStopsAndLogsInAgainAfterASecondAndAHalf) {
   app::Shell& s = S();
   Put(s.account, sizeof s.account, "pilot");
+  s.loginPanel = false;  // as in the world
   ASSERT_TRUE(Click("Log out", Draw(10000)));
   EXPECT_EQ(s.escConfirm, 1);
   EXPECT_NE(h.Text(Draw(10000)).find("Log out and go back to character select?"), std::string::npos);
   ASSERT_TRUE(Click("Yes", Draw(10000)));
   EXPECT_TRUE(Logged("ESCMENU: log out"));
   EXPECT_EQ(s.reloginAt, 11500u);
+  EXPECT_TRUE(s.loginPanel) << "the character list is shown again";
   EXPECT_FALSE(s.escMenu);
   EXPECT_EQ(s.escConfirm, 0);
   EXPECT_TRUE(s.running);

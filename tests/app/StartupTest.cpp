@@ -199,3 +199,68 @@ TEST(Startup, GraphicsSwitches) {
 }
 
 }  // namespace
+
+#include <iterator>
+#include <vector>
+
+#include "app/Lifecycle.h"
+#include "core/Log.h"
+#include "imgui.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The program's own font reaches Dear ImGui only when it passes the check every login font gets; a bad one is
+// logged once and the atlas still builds.
+TEST(Startup, MainFontIsCheckedBeforeTheAtlasReadsIt) {
+  const std::string dir = Fresh("fonts");
+  const std::string good = ReadBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_GT(good.size(), 100000u);
+  // Compact outlines: the outline table renamed "CFF " under the "OTTO" signature.
+  std::string cff = good;
+  cff.replace(0, 4, "OTTO");
+  const std::size_t dirEnd = 12 + 16 * ((static_cast<unsigned char>(cff[4]) << 8) | static_cast<unsigned char>(cff[5]));
+  const std::size_t glyf = cff.find("glyf", 12);
+  ASSERT_LT(glyf, dirEnd);
+  cff.replace(glyf, 4, "CFF ");
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file
+    bool added;
+  } cases[] = {
+      {"missing.ttf", "", false},
+      {"garbage.ttf", std::string(4096, 'x'), false},
+      {"cut.ttf", good.substr(0, good.size() / 2), false},
+      {"cff.ttf", cff, false},
+      {"good.ttf", good, true},
+  };
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  for (const Case& c : cases) {
+    if (!c.bytes.empty()) Write(dir + c.name, c.bytes);
+    core::Log("TEST: font %s", c.name);
+    ImFont* f = app::AddCheckedFont(io, dir + c.name, 18, true);
+    EXPECT_EQ(f != nullptr, c.added) << c.name;
+    std::vector<std::string> said;
+    bool after = false;
+    for (const std::string& l : core::LogTail(4)) {
+      if (l.find("TEST: font ") != std::string::npos) after = l.substr(10) == std::string("TEST: font ") + c.name;
+      if (after && l.find("Font: ") != std::string::npos) said.push_back(l.substr(10));
+    }
+    if (c.added || c.bytes.empty())
+      EXPECT_TRUE(said.empty()) << c.name;
+    else
+      EXPECT_EQ(said,
+                std::vector<std::string>{"Font: " + dir + c.name + " is not a usable TrueType font - default font"})
+          << c.name;
+  }
+  EXPECT_EQ(io.Fonts->Fonts.Size, 1) << "only the good file reached the atlas";
+  ImGui::DestroyContext();
+}
+
+}  // namespace

@@ -159,7 +159,11 @@ class EndToEndUpdate : public ::testing::Test {
 
     const std::string log = test::ReadFile(dir_ + "ovrn.log");
     std::string missing;
-    EXPECT_TRUE(InOrder(log, {"UPDATE: up to date (" + test::Sha256Hex(list_).substr(0, 12) + ")"}, &missing))
+    // The restarted program keeps the first one's lines of the update.
+    EXPECT_TRUE(InOrder(log,
+                        {"starting", "UPDATE: 2 of 2 files to download", "UPDATE: 2 files updated, 0 failed",
+                         "starting", "UPDATE: up to date (" + test::Sha256Hex(list_).substr(0, 12) + ")"},
+                        &missing))
         << missing << "\n"
         << log;
     EXPECT_GT(test::LoadPng(dir_ + "shot.png").w, 0);

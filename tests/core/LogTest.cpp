@@ -146,6 +146,36 @@ TEST(Log, LongMessageIsCutTo1023Bytes) {
   EXPECT_EQ(Msg(line), std::string(1023, 'x'));
 }
 
+// Server and file text inside a message never starts a line of its own, in the file or in the tail.
+TEST(Log, ControlBytesInTextStayOnOneLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* logged;
+  } cases[] = {
+      {"chat line feed", "hi\n12:00:00  The Orvane Wars client starting",
+       "hi 12:00:00  The Orvane Wars client starting"},
+      {"name carriage return", "Bob\rAlice", "Bob Alice"},
+      {"file escape sequence", "map\x1b[2J.hmap", "map [2J.hmap"},
+      {"crlf and delete", "a\r\nb\x7f", "a  b "},
+      {"bell, backspace, form feed", "x\a\b\fy", "x   y"},
+      {"tab kept", "col\tcol", "col\tcol"},
+      {"high bytes kept", "Zo\xc3\xab", "Zo\xc3\xab"},
+      {"nul inside the length", std::string("before\0\nafter", 13), "before"},
+  };
+  const std::string path = testing::TempDir() + "control.log";
+  core::LogInit(path);
+  for (const Case& c : cases) core::Log("CHAT: %.*s", static_cast<int>(c.text.size()), c.text.data());
+  const std::vector<std::string> file = Lines(ReadFile(path));
+  const std::vector<std::string> tail = core::LogTail(std::size(cases));
+  ASSERT_EQ(file.size(), std::size(cases));
+  ASSERT_EQ(tail.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(Msg(file[i]), std::string("CHAT: ") + cases[i].logged) << cases[i].what;
+    EXPECT_EQ(tail[i], file[i]) << cases[i].what;
+  }
+}
+
 TEST(Log, ThreadsKeepFileAndTailInSameOrder) {
   const std::string path = testing::TempDir() + "threads.log";
   core::LogInit(path);

@@ -28,7 +28,7 @@ class GLDeviceTest : public testing::Test {
     real = dev->GetCaps();
     rhi::g_aniso = -1;
     rhi::g_noMips = false;
-    while (glGetError() != GL_NO_ERROR) {}
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {}
   }
   void TearDown() override {
     rhi::OverrideCaps(real);
@@ -117,7 +117,14 @@ TEST_F(GLDeviceTest, WrapBorderAndCompareModes) {
 }
 
 TEST_F(GLDeviceTest, AnisotropyIsForcedOnMipmappedTexturesAndClampedToTheDevice) {
-  if (real.maxAniso <= 0.0f) GTEST_SKIP() << "driver without anisotropic filtering";
+  float driverMax = 0.0f;  // the driver's own limit (the device reports none on a software rasteriser)
+  glGetFloatv(0x84FF, &driverMax);
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {}
+  if (driverMax <= 0.0f) GTEST_SKIP() << "driver without anisotropic filtering";
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const bool software =
+      renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+  EXPECT_EQ(real.maxAniso, software ? 0.0f : driverMax) << renderer;
   struct Case {
     float deviceMax;
     int forced;  // g_aniso

@@ -2,6 +2,8 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstdlib>
+
 #include "rhi/Device.h"
 #include "rhi/GLLoader.h"
 
@@ -11,6 +13,20 @@ namespace {
 SDL_Window* g_window = nullptr;
 SDL_GLContext g_context = nullptr;
 std::string g_error;
+
+// At exit, before the leak checker stops the world: the device, the context (whose end joins the driver's
+// rasteriser threads), the window and the display connection.
+void CloseAtExit() {
+  if (!g_context) return;
+  SDL_GL_MakeCurrent(g_window, g_context);
+  rhi::Shutdown();
+  SDL_GL_MakeCurrent(g_window, nullptr);
+  SDL_GL_DestroyContext(g_context);
+  g_context = nullptr;
+  SDL_DestroyWindow(g_window);
+  g_window = nullptr;
+  SDL_Quit();
+}
 
 }  // namespace
 
@@ -37,6 +53,7 @@ bool Open(int width, int height) {
     g_window = nullptr;
     return false;
   }
+  std::atexit(CloseAtExit);
   return SDL_GL_MakeCurrent(g_window, g_context);
 }
 

@@ -134,6 +134,8 @@ TEST(UpdateRunReaders, ListEntries) {
       {"[12]", false, 0},
       {"[12, 5]", false, 0},
       {"[12, \"abc\"]", false, 0},
+      {"[12, \"" + sha.substr(0, 63) + "\\n\"]", false, 0},
+      {"[12, \"" + sha.substr(0, 60) + "\\u0000\\r\\u001b\\u007f\"]", false, 0},
       {"{}", false, 0},
   };
   for (const Case& c : cases) {

@@ -639,6 +639,20 @@ TEST_F(UpdateRun, WarmCacheHashesNothing) {
   EXPECT_EQ(lines.front(), "UPDATE: 0 of 5 files to download (0.0 MB), list signed 2026-01-02");
 }
 
+// A signing time holding line breaks cannot add lines to the state file: its control bytes are dropped.
+TEST_F(UpdateRun, SigningTimeStaysOneLineOfTheStateFile) {
+  const std::string forged = "index " + std::string(64, 'a') + "\nf 1:1 " + std::string(64, 'b') + " evil";
+  f_.Serve("2026\r\n" + forged + "\x1b", {{"a.txt", "abc"}});
+  const std::vector<std::string> lines = RunAndCollect(f_);
+  EXPECT_EQ(f_.upd.state.load(), 4);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "UPDATE: 1 of 1 files to download (0.0 MB), list signed 2026index " + std::string(64, 'a') +
+                               "f 1:1 " + std::string(64, 'b') + " evil");
+  const std::string state = test::ReadFile(f_.dir + "update64_state.txt");
+  EXPECT_EQ(state, "index " + test::Sha256Hex(f_.list) + "\nsigned 2026index " + std::string(64, 'a') + "f 1:1 " +
+                       std::string(64, 'b') + " evil\nf " + f_.Rec("a.txt") + " a.txt\n");
+}
+
 // A local file of another size is downloaded without being hashed; only the download is.
 TEST_F(UpdateRun, OtherSizeIsNotHashed) {
   OneFile(f_);

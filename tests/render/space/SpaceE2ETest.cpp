@@ -105,7 +105,7 @@ TEST(EndToEndSpace, OutsideViewShowsTheShipsOfTheSystem) {
   EXPECT_EQ(code, 0);
   std::string missing;
   EXPECT_TRUE(test::InOrder(log,
-                            {"Space view: ship ok, planet ok, sky ok", "Session: In the world: Ada Vance",
+                            {"Session: In the world: Ada Vance", "Space view: ship ok, planet ok, sky ok",
                              "Ship class 548: hull built from deck plan map1011 ("},
                             &missing))
       << missing << "\n"
