@@ -1,6 +1,7 @@
 // The trade, contracts and mining desk: the server's job board in four tabs, each button a slash command, and the
 // server's newest replies under each tab.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,14 @@ void ServerPane(net::Session& session, std::size_t n) {
     ImGui::SetScrollHereY(1.0f);
   }
   ImGui::EndChild();
+}
+
+// An integer field: a typed number that does not fit 32 bits reads as 0.
+void IntField(const char* label, int* v) {
+  long long wide = *v;
+  const long long step = 1, fast = 100;
+  if (ImGui::InputScalar(label, ImGuiDataType_S64, &wide, &step, &fast, "%lld"))
+    *v = wide < INT_MIN || wide > INT_MAX ? 0 : static_cast<int>(wide);
 }
 
 const char* Stage(const std::string& word) {
@@ -224,7 +233,7 @@ void GamePanels::Trade(net::Session& session, float uiScale, bool* open) {
         ImGui::PopID();
       }
       ImGui::SetNextItemWidth(120 * uiScale);
-      ImGui::InputInt("tons", &marketTons);
+      IntField("tons", &marketTons);
       marketTons = std::clamp(marketTons, 1, 5000);
       const std::string good = marketGood, tons = std::to_string(marketTons);
       ImGui::SameLine();
@@ -249,7 +258,7 @@ void GamePanels::Trade(net::Session& session, float uiScale, bool* open) {
       ImGui::SameLine();
       if (ImGui::Button("Survey planet")) say("/mine survey");
       ImGui::SetNextItemWidth(100 * uiScale);
-      ImGui::InputInt("asteroid #", &mineAsteroid);
+      IntField("asteroid #", &mineAsteroid);
       mineAsteroid = std::clamp(mineAsteroid, 1, 64);
       const std::string rock = std::to_string(mineAsteroid);
       ImGui::SameLine();

@@ -526,8 +526,9 @@ TEST_F(TradeWindow, MarketAndMiningCommands) {
   ASSERT_TRUE(rig.ui.ClickId(tiles[8].id, draw));
   EXPECT_STREQ(panels.marketGood, "tritium");
   EXPECT_FALSE(rig.ui.FindText("tritium").empty()) << "the tile's name";
-  // Typed tons are kept between 1 and 5000.
-  for (const auto& [typed, tons] : std::vector<std::pair<const char*, int>>{{"9000", 5000}, {"0", 1}, {"-7", 1}}) {
+  // Typed tons are kept between 1 and 5000; a number beyond 32 bits reads as 0 (not wrapped: 2^32 + 21 is no 21).
+  for (const auto& [typed, tons] : std::vector<std::pair<const char*, int>>{
+           {"9000", 5000}, {"0", 1}, {"-7", 1}, {"3000000000", 1}, {"4294967317", 1}}) {
     ASSERT_TRUE(rig.ui.Click("tons", draw));
     rig.ui.Key(ImGuiMod_Ctrl, true);
     rig.ui.Key(ImGuiKey_A, true);
