@@ -8,6 +8,7 @@
 #include "app/Shell.h"
 #include "core/Log.h"
 #include "rhi/Device.h"
+#include "ui/panels/GearJobs.h"
 
 namespace app {
 
@@ -66,7 +67,7 @@ void DrawGroundShips(Shell& s) {
   }
 }
 
-// The world view, with the deck light refreshed once a second from the own record.
+// The world view, with the deck light and the carried gear refreshed once a second.
 void DrawWorld(Shell& s) {
   if (s.now - s.recT > 1.0) {
     s.recT = s.now;
@@ -74,6 +75,9 @@ void DrawWorld(Shell& s) {
     s.world.RefreshShipState();
     s.world.deckPower += (DeckLightTarget(s.shipRec) - s.world.deckPower) * 0.5f;
   }
+  // The carried gear follows the real inventory on the refresh's pass.
+  if (s.now - s.recT < 0.05 && s.world.gear.fromInventory)
+    ui::GearFromInventory(s.session.world.Inventory(), s.world.gear);
   HandWorldCallbacks(s);
   s.world.gfx.samples = s.effects ? s.fx.samplesUsed : 0;
   s.world.Draw(s.w, s.h, s.now, &s.labels);

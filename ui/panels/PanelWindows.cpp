@@ -11,7 +11,6 @@ void GamePanels::Intel(net::Session&, float, bool*) {}
 void GamePanels::Teleporter(net::Session&, float, bool*) {}
 void GamePanels::Astro(net::Session&, float, bool*, bool*) {}
 void GamePanels::Engineering(net::Session&, float, bool*, const DeckProbe&) {}
-void GamePanels::GearWindow(net::Session&, float, bool*, render::Loadout&, int, const std::string&) {}
 void GamePanels::BugReport(net::Session&, float, bool*) {}
 void GamePanels::Skills(net::Session&, float, bool*) {}
 void GamePanels::Needs(net::Session&, float, bool*) {}
@@ -19,6 +18,5 @@ void GamePanels::Who(net::Session&, float, bool*) {}
 void GamePanels::Craft(net::Session&, float, bool*) {}
 void GamePanels::Systems(net::Session&, float, bool*) {}
 void GamePanels::TradeDrop(net::Session&, float, bool*) {}
-void GamePanels::Trade(net::Session&, float, bool*) {}
 
 }  // namespace ui

@@ -1,0 +1,90 @@
+// The gear file and the trade desk in the real program, in the world of a fake server on addresses of its own: the
+// file read at start-up and rewritten by a click in the gear window, the desk asking for the board, showing the job
+// lines the server sends and accepting a contract.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/FakeServer.h"
+#include "tests/support/Program.h"
+#include "tests/support/WorldRun.h"
+
+namespace {
+
+class EndToEndGearTrade : public test::WorldRun {
+ protected:
+  EndToEndGearTrade() { addressPrefix = "127.0.106."; }
+
+  // The texts of the chat and command lines (133) the server received, in order.
+  std::vector<std::string> Said() const {
+    std::vector<std::string> out;
+    for (const test::FakeServer::Got& g : Received(133, 5)) {
+      const char* t = reinterpret_cast<const char*>(g.payload.data() + 4);
+      out.emplace_back(t, strnlen(t, g.payload.size() - 4));
+    }
+    return out;
+  }
+  // A server chat line (speaker 0).
+  bool Line(const std::string& text) {
+    std::vector<std::uint8_t> p(4 + text.size() + 1, 0);
+    std::memcpy(p.data() + 4, text.data(), text.size());
+    return server.Send(test::FakeServer::kGame, test::Bytes(133, p));
+  }
+};
+
+TEST_F(EndToEndGearTrade, GearFileAndContractDesk) {
+  // The way into the world may take long, and both keys toggle their window: each round opens (or closes) the gear
+  // window and clicks "Uniform", then the desk and clicks "Accept", so a round after the world is shown finds both
+  // open. The window opened last is in front, so each click finds its own window on top; the steps lie far enough
+  // apart for a click's eleven frames on a slow machine.
+  std::string keys;
+  auto at = [&](double t, const char* command) {
+    char when[32];
+    std::snprintf(when, sizeof when, "%.1f:", t * test::kStretch);
+    keys += (keys.empty() ? "" : ",") + std::string(when) + command;
+  };
+  for (double t = 8; t < 250; t += 20) {
+    at(t, "C-g");
+    at(t + 4, "@Uniform");
+    at(t + 10, "C");
+    at(t + 14, "@Accept");
+  }
+  Start("geartrade", {}, {{"data/no_classic.txt", ""}, {"gear.cfg", "2 1 20 7 -5 0 0 1 1 9"}},
+        {"--keys", keys, "--screenshot", "gt", "--shot-every", "1"});
+  ASSERT_TRUE(LogHas({"Gear: loaded gear.cfg (garb 2, rank 15)", "Session: In the world: Ada Vance"}));
+
+  // "Uniform" rewrites the file: garb 1, the rest as loaded (the weapons, shield and backpack follow the empty
+  // inventory).
+  std::string gear;
+  EXPECT_TRUE(Wait([&] {
+    gear = test::ReadFile(dir + "gear.cfg");
+    return gear.rfind("1 1 15 ", 0) == 0;
+  })) << gear;
+  EXPECT_EQ(gear,
+            "1 1 15 -1 -1 -1 0 0 0 2 1\n# garb(0 civilian 1 uniform 2 EVA) independent rank large medium small belt "
+            "backpack shield civ from_inventory\n");
+
+  // The desk asks for the board on its first frame; the board comes as job lines.
+  ASSERT_TRUE(Wait([&] {
+    for (const std::string& s : Said())
+      if (s == "/ovjobs") return true;
+    return false;
+  })) << "the server got no \"/ovjobs\"";
+  ASSERT_TRUE(Line("#OVJ H|Sol Exchange|Earth orbit"));
+  ASSERT_TRUE(Line("#OVJ A|4711|M|40|pharmaceuticals|Vega|Vega III|8.6|12000|0|3600"));
+  ASSERT_TRUE(Line("#OVJ Z|4|1|52000"));
+  ASSERT_TRUE(LogHas({"TESTCLICK Accept at "}, 240));
+  std::vector<std::string> said;
+  EXPECT_TRUE(Wait([&] {
+    said = Said();
+    for (std::size_t i = 0; i + 1 < said.size(); ++i)
+      if (said[i] == "/contracts accept 4711" && said[i + 1] == "/ovjobs") return true;
+    return false;
+  })) << "no \"/contracts accept 4711\" followed by \"/ovjobs\"";
+}
+
+}  // namespace
