@@ -22,9 +22,9 @@ struct Group {
   std::uint32_t first, last;
 };
 constexpr Group kGroups[] = {
-    {"Hands", 34, 35},       {"Worn", 0, 15},          {"Backpack", 38, 69},
-    {"Slung left", 75, 81},  {"Slung right", 83, 89},  {"Shirt pocket", 91, 92},
-    {"Pants pocket", 94, 97}, {"Shoes", 99, 100},       {"Jacket", 102, 105},
+    {"Hands", 34, 35},        {"Worn", 0, 15},         {"Backpack", 38, 69},
+    {"Slung left", 75, 81},   {"Slung right", 83, 89}, {"Shirt pocket", 91, 92},
+    {"Pants pocket", 94, 97}, {"Shoes", 99, 100},      {"Jacket", 102, 105},
 };
 
 constexpr int kTabs = 8;
