@@ -1,9 +1,12 @@
 // The regular look's health strip in the real program, on a fake server's world whose record of the own avatar
 // gives its health: the strip's bar shows in the bottom left corner of the ground scene, as long as the health
-// left, and the own avatar's screen label stands above it.
+// left, and the own avatar's screen label stands above it. The personal records device on F6, its Refresh and F3:
+// one balance request of its own, one per Refresh, and the device's lit sleeve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -82,6 +85,86 @@ TEST_F(EndToEndHud, GroundSceneShowsTheHealthStripOfTheOwnAvatar) {
   const int gold = Near(best, 250, 100, 550, 300, 255, 210, 90, 30);
   EXPECT_GT(gold, 40) << "no own label above the avatar";
   EXPECT_LT(Near(best, 0, 0, 800, 500, 255, 210, 90, 30), gold + 200) << "gold elsewhere in the picture";
+}
+
+class EndToEndDevice : public EndToEndHud {
+ protected:
+  EndToEndDevice() { addressPrefix = "127.0.103."; }
+  // The scripted clicks on "Refresh" the log shows, and those that found the button.
+  void Refreshes(int* all, int* found) const {
+    const std::string log = test::ReadFile(dir + "ovrn.log");
+    *all = *found = 0;
+    for (std::size_t p = log.find("TESTCLICK Refresh"); p != std::string::npos;
+         p = log.find("TESTCLICK Refresh", p + 1)) {
+      ++*all;
+      if (log.compare(p, 21, "TESTCLICK Refresh at ") == 0) ++*found;
+    }
+  }
+};
+
+TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
+  // Rounds of F6 (the Bank), its Refresh, F3 (the Inventory): each round that falls into the world shows both tabs,
+  // however long the way there takes.
+  constexpr int kRounds = 8;
+  std::string keys;
+  for (int r = 0; r < kRounds; ++r) {
+    const int t = 4 + 6 * r;
+    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":F6," + std::to_string(t + 2) + ":@Refresh," +
+            std::to_string(t + 4) + ":F3";
+  }
+  Start("device", {}, {{"data/no_classic.txt", ""}}, {"--screenshot", "dev", "--shot-every", "0.5", "--keys", keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  // A character block, and Ada's record with 50 credits in slot 35 (the record follows the frame header, kind and
+  // id; slot s at 172 + 44 (s - 1)).
+  std::vector<std::uint8_t> block(12 + 1304, 0);
+  test::PutWord(block, 8, 1304);
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(120, block)));
+  std::vector<std::uint8_t> own = test::ObjectMsg(5, 4242, 11001, 6400, 6400, "Ada", "Vance");
+  const std::size_t rec = own.size() - 5016, slot35 = rec + 172 + 44 * 34;
+  test::PutWord(own, slot35 + 4, 19001);
+  test::PutWord(own, slot35 + 32, 50);
+  ASSERT_TRUE(server.Send(FakeServer::kGame, own));
+
+  int all = 0, found = 0;
+  ASSERT_TRUE(Wait([&] {
+    Refreshes(&all, &found);
+    return all >= kRounds;
+  })) << "the script's Refresh clicks: "
+      << all;
+  // The tab's own request and at least one Refresh (a busy program sends it late).
+  std::vector<FakeServer::Got> asked;
+  const bool two = Wait([&] {
+    asked = Received(146);
+    return asked.size() >= 2;
+  });
+  Refreshes(&all, &found);
+  ASSERT_GE(found, 1) << "no Refresh click fell into the world";
+  EXPECT_TRUE(two) << asked.size() << " requests, " << found << " of " << all << " Refresh clicks found the button";
+  EXPECT_LE(asked.size(), 1u + static_cast<std::size_t>(found)) << "one request of its own per run";
+  for (const FakeServer::Got& g : asked) {
+    ASSERT_EQ(g.payload.size(), 12u);
+    EXPECT_EQ(test::WordAt(g.payload, 0), 2u) << "Talons";
+    EXPECT_EQ(test::WordAt(g.payload, 4), 0u);
+    EXPECT_EQ(test::WordAt(g.payload, 8), 0u);
+  }
+
+  // After the last F3 the device stays on the Inventory: a picture well after it shows the lit sleeve.
+  const std::string log = test::ReadFile(dir + "ovrn.log");
+  const std::size_t at = log.find("Display scale ");
+  ASSERT_NE(at, std::string::npos);
+  const double scale = std::atof(log.c_str() + at + 14);
+  const auto after = Now();
+  std::vector<std::string> shots;
+  ASSERT_TRUE(Wait([&] {
+    shots = ShotsAfter("dev_", after);
+    return shots.size() >= 14;
+  }));
+  const test::Image im = test::LoadPng(shots[shots.size() - 2]);
+  ASSERT_EQ(im.w, 800);
+  const int x0 = static_cast<int>(246 * scale), y0 = static_cast<int>(500 - 52 * scale);
+  EXPECT_GT(Near(im, x0, y0, x0 + static_cast<int>(100 * scale), 500, 46, 158, 158, 12), 100)
+      << "no lit sleeve at the bottom left: " << shots[shots.size() - 2];
+  EXPECT_LT(Near(im, 0, 0, 800, 500, 18, 79, 87, 10), 50) << "the closed sleeve's colour";
 }
 
 }  // namespace

@@ -622,4 +622,30 @@ TEST(KeyMaps, ClassicF11WithTheSideWindowsAsksForTheCrew) {
   EXPECT_FALSE(t.s->regular.comms) << "the side windows took the chat";
 }
 
+TEST(KeyMaps, F2ToF9ToggleTheDevicePages) {
+  const SDL_Keycode keys[] = {SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5, SDLK_F6, SDLK_F7, SDLK_F8, SDLK_F9};
+  for (int page = 0; page < 8; ++page) {
+    SCOPED_TRACE(page);
+    Keys t(false, false);
+    t.Press(keys[page]);
+    EXPECT_TRUE(t.s->panels.pcdOpen);
+    EXPECT_EQ(t.s->panels.pcdTab, page);
+    EXPECT_EQ(t.s->panels.pcdTabRequest, page);
+    t.s->panels.pcdTabRequest = -1;  // the device spent it
+    t.Press(keys[page]);
+    EXPECT_FALSE(t.s->panels.pcdOpen) << "the same page again closes it";
+    EXPECT_EQ(t.s->panels.pcdTab, page);
+  }
+  // F6 over another page shows the Bank; while a text field takes typing the keys do nothing.
+  Keys t(false, false);
+  t.Press(SDLK_F3);
+  t.Press(SDLK_F6);
+  EXPECT_TRUE(t.s->panels.pcdOpen);
+  EXPECT_EQ(t.s->panels.pcdTab, 4);
+  t.s->ctl.wantText = true;
+  t.Press(SDLK_F6);
+  EXPECT_TRUE(t.s->panels.pcdOpen);
+  EXPECT_TRUE(t.Queued().empty()) << "the keys send nothing themselves";
+}
+
 }  // namespace

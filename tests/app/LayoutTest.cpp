@@ -254,6 +254,35 @@ TEST(LayoutSteps, ATradeOpensTheClosedTradeWindow) {
   EXPECT_TRUE(s.open.tradeDrop);
 }
 
+TEST(LayoutSteps, TheDeviceDrawsInTheWorldOnlyAndNotInTheChatDemo) {
+  test::ImGuiHarness ui;
+  test::WorldShell w;
+  app::Shell& s = *w.s;
+  const struct {
+    const char* what;
+    bool inWorld, chatDemo, classic, sleeve;
+  } cases[] = {
+      {"in the world", true, false, false, true},
+      {"outside the world", false, false, false, false},
+      {"chat demonstration", true, true, false, false},
+      {"older look", true, false, true, false},
+  };
+  for (const auto& c : cases) {
+    s.inWorld = c.inWorld;
+    s.opt.chatDemo = c.chatDemo;
+    s.panels.classic = c.classic;
+    s.panels.pcdOpen = true;
+    s.panels.pcdTab = s.panels.pcdTabRequest = 4;
+    ui.Frames(2, [&] { app::InterfaceFirst(s); });
+    EXPECT_EQ(ui.Find("PCD  (F9)").size(), c.sleeve ? 1u : 0u) << c.what;
+    const bool drawn = c.inWorld && !c.chatDemo;
+    EXPECT_EQ(ui.Find("Personal Records").size(), drawn ? 1u : 0u) << c.what;
+    EXPECT_EQ(s.panels.pcdTabRequest, drawn ? -1 : 4) << c.what;
+    s.panels.pcdOpen = false;
+    ui.Frame([&] { app::InterfaceFirst(s); });
+  }
+}
+
 // A plan of two decks of 10 with the given transporter console tiles (level, x, z, word).
 void Ship(render::WorldView& v, const std::vector<std::array<int, 4>>& consoles) {
   test::DeckPlan p = test::DeckPlan::Make(2, 10, 2);

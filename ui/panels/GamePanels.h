@@ -79,6 +79,15 @@ class GamePanels {
 
   // The personal device's sleeve button and records window (display scale).
   void Draw(net::Session& session, float scale);
+  // The device's eight tabs, drawn by Draw into its tab region while shown.
+  void Stats(net::Session& session);
+  void Inventory(net::Session& session);
+  void Shop(net::Session& session);
+  void Space(net::Session& session);
+  void Bank(net::Session& session);
+  void Missions(net::Session& session);
+  void Nearby(net::Session& session);
+  void Pcd(net::Session& session);
   // The windows and consoles below draw while *open is set; their close buttons clear it.
   void Helm(net::Session& session, float scale, bool* open);
   void Tactical(net::Session& session, float scale, bool* open);

@@ -1,10 +1,12 @@
-// The device, character and console windows of the game-window object: their calls are in place, their contents
-// come later, so none of them draws anything yet.
+// The character and console windows of the game-window object and three of the device's tabs: their calls are in
+// place, their contents come later, so none of them draws anything yet.
 #include "ui/panels/GamePanels.h"
 
 namespace ui {
 
-void GamePanels::Draw(net::Session&, float) {}
+void GamePanels::Missions(net::Session&) {}
+void GamePanels::Nearby(net::Session&) {}
+void GamePanels::Pcd(net::Session&) {}
 void GamePanels::Helm(net::Session&, float, bool*) {}
 void GamePanels::Tactical(net::Session&, float, bool*) {}
 void GamePanels::Intel(net::Session&, float, bool*) {}

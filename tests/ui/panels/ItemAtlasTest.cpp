@@ -1,10 +1,13 @@
-// DrawItem with an atlas: cells, insets, tints, the cell range, the texture loaded once. The atlas is read into
-// function-local statics once per process, so this file holds one scenario.
+// DrawItem with an atlas: cells, insets, tints, the cell range, the texture loaded once; the device's Inventory
+// tinting its icons by the slot's colour word. The atlas is read into function-local statics once per process, so
+// both scenarios write the same table.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/FakeDevice.h"
+#include "tests/support/WindowRig.h"
+#include "tests/support/WorldPayload.h"
 #include "tests/ui/panels/AtlasFiles.h"
 #include "tests/ui/panels/Canvas.h"
 #include "tests/ui/panels/PanelFiles.h"
@@ -34,12 +37,18 @@ Quad ImageOf(const Canvas& c, ImTextureID tex) {
   return q;
 }
 
-TEST(ItemAtlas, CellsTintsAndRange) {
-  std::string dir = paneltest::Folder("atlas");
+// The data folder of both scenarios.
+std::string AtlasFolder(const std::string& name) {
+  std::string dir = paneltest::Folder(name);
   paneltest::Write(dir + "item_names.txt", "1\tOne\n");
   paneltest::Write(dir + "items.txt", "5\tfood\tApple\n");
   paneltest::Write(dir + "icons/icons.txt", "1 17 1\n2 17 0\n3 304 1\n4 -1 1\n5 303 1 5 2000000000 1\n19001 0 0\n");
   paneltest::WriteAtlas(dir + "icons/icons.png");
+  return dir;
+}
+
+TEST(ItemAtlas, CellsTintsAndRange) {
+  std::string dir = AtlasFolder("atlas");
   test::FakeDevice dev;
   test::Install use(&dev);
   ui::GamePanels p;
@@ -110,6 +119,26 @@ TEST(ItemAtlas, CellsTintsAndRange) {
   EXPECT_FALSE(ImageOf(c, id).found);
 
   EXPECT_EQ(dev.Count("CreateTexture"), 1);  // read once per run
+}
+
+TEST(ItemAtlas, TheInventoryTintsItsIconsByTheColourWord) {
+  test::WindowRig rig;
+  ui::GamePanels p;
+  p.LoadNames(AtlasFolder("atlasinv"));
+  rig.session.world.SetOwnId(100);
+  wt::Bytes r = wt::PersonRecord("Ada", "Vance");
+  const std::size_t slot40 = 172 + 44 * 39;
+  wt::Put(r, slot40 + 4, 1);            // item 1: a tinted cell
+  wt::Put(r, slot40 + 8, 0x112233FFu);  // colour word
+  wt::Put(r, slot40 + 32, 1);           // count
+  rig.Record(115, wt::Obj(5, 100, r));
+  p.pcdOpen = true;
+  p.pcdTab = p.pcdTabRequest = 1;
+  rig.ui.Frames(2, [&] { p.Draw(rig.session, 1.0f); });
+  int tinted = 0;
+  for (const ImDrawList* l : rig.ui.Data()->CmdLists)
+    for (const ImDrawVert& v : l->VtxBuffer) tinted += v.col == Rgb(0x11, 0x22, 0x33);
+  EXPECT_EQ(tinted, 4) << "one icon quad in the colour word";
 }
 
 }  // namespace
