@@ -2,16 +2,8 @@
 
 namespace ui {
 
-void ClassicHud::Init(const std::string& dir) { dataDir = dir; }
-
-int ClassicHud::Draw(const HudState&) { return 0; }
-
 void ActionsPanel::Load(const std::string&) {}
 
 void WorldPanels::LoadNames(const std::string&) {}
-
-void RegularStyle(ImGuiStyle&) {}
-
-void DrawFrames() {}
 
 }  // namespace ui

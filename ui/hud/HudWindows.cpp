@@ -7,8 +7,6 @@ namespace ui {
 void RegularWindows::Draw(net::Session&, GamePanels&, float, const ChatSend&) {}
 void RegularWindows::Notes(const std::string&, float) {}
 
-void ClassicHud::Chat(const std::vector<net::ChatLine>&, const ChatSend&) {}
-
 void ActionsPanel::Draw(net::Session&, float, bool*, bool) {}
 
 bool WorldPanels::Pump(net::Session&) { return false; }
