@@ -37,7 +37,7 @@ void Outlined(ImDrawList* l, ImFont* font, float size, float k, ImVec2 p, ImU32 
 
 void GameDate(std::int64_t now, char* out, int size) {
   // Four game days to a day; the count cannot go below the first day.
-  const double days = std::clamp(static_cast<double>(now - kDateStart) * 4 / 86400, 0.0, 1e15);
+  const double days = std::clamp((static_cast<double>(now) - static_cast<double>(kDateStart)) * 4 / 86400, 0.0, 1e15);
   std::int64_t d = static_cast<std::int64_t>(days);
   std::int64_t year = 2228 + 400 * (d / 146097);  // 400 Gregorian years are 146097 days
   d %= 146097;
@@ -125,7 +125,7 @@ void ClassicHud::Chat(const std::vector<net::ChatLine>& lines, const ChatSend& s
   int shown = 0, skipped = 0;
   for (auto it = lines.rbegin(); it != lines.rend() && shown < limit; ++it) {
     const net::ChatLine& c = *it;
-    if (!typing && now - c.time > 45) break;
+    if (!typing && c.time < now - 45) break;  // the line's time is the server's: no subtraction from it
     if (skipped < skip) {
       ++skipped;
       continue;

@@ -135,8 +135,8 @@ int ClassicHud::Draw(const HudState& state) {
     std::uint32_t worn[5] = {};
     for (std::uint32_t slot = 0; slot < 16 && shown < 4; ++slot)
       for (const net::InvSlot& s : state.inventory)
-        if (s.slot == slot) {
-          if (s.item != 0) worn[++shown] = s.item;
+        if (s.slot == slot && s.item != 0) {
+          worn[++shown] = s.item;
           break;
         }
     for (int e = 0; e < 5; ++e) {
