@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/FakeServer.h"
 #include "tests/support/Program.h"
+#include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldRun.h"
 
 namespace {
@@ -165,6 +167,110 @@ TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
   EXPECT_GT(Near(im, x0, y0, x0 + static_cast<int>(100 * scale), 500, 46, 158, 158, 12), 100)
       << "no lit sleeve at the bottom left: " << shots[shots.size() - 2];
   EXPECT_LT(Near(im, 0, 0, 800, 500, 18, 79, 87, 10), 50) << "the closed sleeve's colour";
+}
+
+// The older look (no marker file) with every HUD picture in "data/hud/", each a flat colour of its own.
+class EndToEndClassicHud : public EndToEndHud {
+ protected:
+  EndToEndClassicHud() { addressPrefix = "127.0.114."; }
+  // The pictures go into the program's folder when it first connects, long before it enters the world (the
+  // folder's files are written flat, without sub-folders).
+  void Pictures() {
+    const auto write = [this](test::Link&) {
+      const char* names[15] = {"5b50b62a", "a3312da6", "9d4fdbea", "9d30e273", "01d9685f",
+                               "b942b488", "3b340243", "c314bac2", "574471e7", "b52b11fb",
+                               "9ccb1212", "5bf1519e", "a430ef30", "39cf0e54", "86fe9504"};
+      std::filesystem::create_directories(dir + "data/hud");
+      for (const std::string n : names) {
+        std::vector<std::uint8_t> rgb = Flat(90, 90, 90);
+        if (n == "3b340243") rgb = Flat(200, 60, 200);  // status panel frame
+        if (n == "a430ef30") rgb = Flat(230, 120, 20);  // compass dial
+        test::WritePng(dir + "data/hud/" + n + ".png", 8, 8, rgb);
+      }
+    };
+    server.OnConnect(FakeServer::kContact, write);
+    server.OnConnect(FakeServer::kLogin, write);
+  }
+  static std::vector<std::uint8_t> Flat(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < 64; ++i) rgb.insert(rgb.end(), {r, g, b});
+    return rgb;
+  }
+};
+
+TEST_F(EndToEndClassicHud, HudChatColumnSwitchAndSayStrip) {
+  // Rounds of a click on the combat switch (800 x 500, k 0.75: x 734-797, y 36-66) and, half a round later,
+  // Return: the line stays open until the next click takes its focus away, so every round shows both states.
+  const int period = std::max(12, static_cast<int>(24 * test::MeasuredPace().frame));
+  std::string keys;
+  for (int t = 3; t <= 290; t += period)
+    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":=mouse L 765 50 1," + std::to_string(t + period / 2) +
+            ":Return";
+  Pictures();
+  Start("classichud", {}, {}, {"--screenshot", "ch", "--shot-every", "0.5", "--keys", keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  const auto line = [](const std::string& text) {
+    std::vector<std::uint8_t> p(4 + text.size() + 1, 0);
+    std::memcpy(p.data() + 4, text.data(), text.size());  // speaker id 0: a server line
+    return test::Bytes(133, p);
+  };
+  ASSERT_TRUE(server.Send(FakeServer::kGame, line("Welcome to the docks, traveller")));
+  auto sent = std::chrono::steady_clock::now();
+  const auto after = Now();
+
+  // An idle picture: title strip, status panel frame, compass dial, the cyan server line and the date line.
+  int strip = 0, panel = 0, dial = 0, chat = 0, date = 0;
+  std::string shot;
+  std::size_t seen = 0;
+  EXPECT_TRUE(Wait([&] {
+    if (std::chrono::steady_clock::now() - sent > std::chrono::seconds(20)) {  // the column drops lines after 45 s
+      server.Send(FakeServer::kGame, line("Welcome to the docks, traveller"));
+      sent = std::chrono::steady_clock::now();
+    }
+    const std::vector<std::string> shots = ShotsAfter("ch_", after);
+    for (; seen + 1 < shots.size(); ++seen) {
+      const test::Image im = test::LoadPng(shots[seen]);
+      if (im.w != 800 || im.h != 500) continue;
+      shot = shots[seen];
+      strip = Near(im, 100, 2, 700, 12, 175, 198, 223, 25);
+      panel = Near(im, 525, 44, 725, 62, 200, 60, 200, 14);
+      dial = Near(im, 700, 400, 770, 470, 230, 120, 20, 14);
+      chat = Near(im, 0, 380, 450, 480, 20, 235, 235, 30);
+      date = Near(im, 0, 478, 300, 500, 40, 190, 235, 30);
+      if (strip > 4000 && panel > 2500 && dial > 2000 && chat > 15 && date > 15) return true;
+    }
+    return false;
+  })) << shot
+      << ": title strip " << strip << ", status panel " << panel << ", compass " << dial << ", chat line " << chat
+      << ", date line " << date;
+
+  // The switch: the first combat message moves peace to defend.
+  std::vector<FakeServer::Got> modes;
+  ASSERT_TRUE(Wait([&] {
+    modes = Received(134, 12);
+    return !modes.empty();
+  })) << "the server got no 134";
+  EXPECT_EQ(test::WordAt(modes[0].payload, 0), 2u);
+  EXPECT_EQ(test::WordAt(modes[0].payload, 4), 0u);
+  EXPECT_EQ(test::WordAt(modes[0].payload, 8), 0u);
+
+  // Return opens "##say" at the bottom edge: its border along y 476 in the skin's colour, no date line.
+  int border = 0;
+  seen = 0;
+  const auto later = Now();
+  EXPECT_TRUE(Wait([&] {
+    const std::vector<std::string> shots = ShotsAfter("ch_", later);
+    for (; seen + 1 < shots.size(); ++seen) {
+      const test::Image im = test::LoadPng(shots[seen]);
+      if (im.w != 800 || im.h != 500) continue;
+      shot = shots[seen];
+      border = Near(im, 0, 474, 496, 479, 150, 186, 206, 40);
+      date = Near(im, 0, 478, 300, 500, 40, 190, 235, 30);
+      if (border > 250 && date < 5) return true;
+    }
+    return false;
+  })) << shot
+      << ": strip border " << border << ", date line " << date;
 }
 
 }  // namespace
