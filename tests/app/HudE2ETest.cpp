@@ -108,9 +108,10 @@ TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
   constexpr int kRounds = 8;
   std::string keys;
   for (int r = 0; r < kRounds; ++r) {
-    const int t = 4 + 6 * r;
+    // F3 comes well after the Refresh click: a click takes eleven frames, which a loaded machine makes seconds.
+    const int t = 4 + 12 * r;
     keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":F6," + std::to_string(t + 2) + ":@Refresh," +
-            std::to_string(t + 4) + ":F3";
+            std::to_string(t + 9) + ":F3";
   }
   Start("device", {}, {{"data/no_classic.txt", ""}}, {"--screenshot", "dev", "--shot-every", "0.5", "--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
@@ -125,12 +126,15 @@ TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
   test::PutWord(own, slot35 + 32, 50);
   ASSERT_TRUE(server.Send(FakeServer::kGame, own));
 
+  // A click waits for its button to hold still, up to 120 frames: on a loaded machine the last rounds come late.
   int all = 0, found = 0;
-  ASSERT_TRUE(Wait([&] {
-    Refreshes(&all, &found);
-    return all >= kRounds;
-  })) << "the script's Refresh clicks: "
-      << all;
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        Refreshes(&all, &found);
+        return all >= kRounds;
+      },
+      std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch))))
+      << "the script's Refresh clicks: " << all;
   // The tab's own request and at least one Refresh (a busy program sends it late).
   std::vector<FakeServer::Got> asked;
   const bool two = Wait([&] {
