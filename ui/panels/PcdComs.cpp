@@ -149,7 +149,10 @@ void GamePanels::Nearby(net::Session& session) {
     if (d > nearRadius) continue;
     rows.push_back(Row{std::move(o), d});
   }
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return Key(a.distance) < Key(b.distance); });
+  // Only the shown rows need their order.
+  const std::size_t n = std::min(rows.size(), static_cast<std::size_t>(kRowsShown));
+  std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end(),
+                    [](const Row& a, const Row& b) { return Key(a.distance) < Key(b.distance); });
 
   bool left = false, right = false;
   for (const net::InvSlot& s : session.world.Inventory()) {
@@ -160,7 +163,6 @@ void GamePanels::Nearby(net::Session& session) {
 
   ImGui::BeginChild("rows");
   if (rows.empty()) ImGui::TextUnformatted("Nothing within that radius.");
-  const std::size_t n = std::min(rows.size(), static_cast<std::size_t>(kRowsShown));
   for (std::size_t i = 0; i < n; ++i) {
     const net::DrawObject& o = rows[i].o;
     const float d = rows[i].distance;
