@@ -1,7 +1,8 @@
 // The regular look's health strip in the real program, on a fake server's world whose record of the own avatar
 // gives its health: the strip's bar shows in the bottom left corner of the ground scene, as long as the health
 // left, and the own avatar's screen label stands above it. The personal records device on F6, its Refresh and F3:
-// one balance request of its own, one per Refresh, and the device's lit sleeve.
+// one balance request of its own, one per Refresh, and the device's lit sleeve. F7's Missions tab asking for the
+// mission list over a server line about an objective, and Ctrl+K's Skills window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +170,41 @@ TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
   EXPECT_GT(Near(im, x0, y0, x0 + static_cast<int>(100 * scale), 500, 46, 158, 158, 12), 100)
       << "no lit sleeve at the bottom left: " << shots[shots.size() - 2];
   EXPECT_LT(Near(im, 0, 0, 800, 500, 18, 79, 87, 10), 50) << "the closed sleeve's colour";
+}
+
+class EndToEndMissions : public EndToEndHud {
+ protected:
+  EndToEndMissions() { addressPrefix = "127.0.104."; }
+};
+
+TEST_F(EndToEndMissions, F7AsksForTheMissionListAndCtrlKOpensTheSkills) {
+  // Rounds of F7 (Missions), Ctrl+K (the Skills window, on and off) and F3 (the Inventory, so the next F7 shows
+  // Missions again): the rounds that fall into the world show both.
+  constexpr int kRounds = 8;
+  std::string keys;
+  for (int r = 0; r < kRounds; ++r) {
+    const int t = 4 + 6 * r;
+    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":F7," + std::to_string(t + 2) + ":C-k," +
+            std::to_string(t + 5) + ":F3";
+  }
+  Start("missions", {}, {{"data/no_classic.txt", ""}}, {"--screenshot", "mis", "--shot-every", "0.5", "--keys", keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  std::vector<std::uint8_t> block(12 + 1304, 0);
+  test::PutWord(block, 8, 1304);
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(120, block)));
+  // A server line (speaker 0) about the objective.
+  const std::string line = "Objective: reach the Bank";
+  std::vector<std::uint8_t> say(4 + line.size() + 1, 0);
+  std::copy(line.begin(), line.end(), say.begin() + 4);
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(133, say)));
+
+  std::vector<FakeServer::Got> asked;
+  ASSERT_TRUE(Wait([&] {
+    asked = Received(168);
+    return !asked.empty();
+  })) << "no mission list request";
+  for (const FakeServer::Got& g : asked) EXPECT_TRUE(g.payload.empty()) << g.payload.size() << " bytes";
+  EXPECT_TRUE(LogHas({"UI: Skills opened"}));
 }
 
 }  // namespace
