@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/KeyMaps.h"
+#include "app/Overlays.h"
+#include "imgui_internal.h"
 #include "tests/app/FakePorts.h"
 #include "tests/support/DeckFixtures.h"
 #include "tests/support/FakeSideService.h"
@@ -281,6 +283,31 @@ TEST(LayoutSteps, TheDeviceDrawsInTheWorldOnlyAndNotInTheChatDemo) {
     s.panels.pcdOpen = false;
     ui.Frame([&] { app::InterfaceFirst(s); });
   }
+}
+
+TEST(LayoutSteps, AGameMessagePlaysTheCueOnceAndShowsInTheToastStrip) {
+  test::ImGuiHarness ui;
+  test::WorldShell w;
+  app::Shell& s = *w.s;
+  s.keyPorts = std::make_unique<FakeSide>();
+  s.classic = false;
+  s.scale = 1;
+  const test::ImGuiHarness::Draw pass = [&] {
+    app::RemainingWindows(s);
+    app::Overlays(s);
+  };
+  ui.Frames(2, pass);
+  EXPECT_TRUE(w.p->sounds.empty());
+  s.session.world.Record(225, wt::One(1234));
+  const std::string text = ui.Text(pass);
+  EXPECT_EQ(w.p->sounds, (std::vector<std::pair<int, float>>{{10, 0.4f}}));
+  EXPECT_EQ(s.worldPanels.toasts, (std::vector<std::string>{"Game message #1234"}));
+  EXPECT_NE(text.find("Game message #1234"), std::string::npos) << text;
+  ui.Frames(3, pass);
+  EXPECT_EQ(w.p->sounds.size(), 1u) << "once";
+  ImGuiWindow* strip = ImGui::FindWindowByName("##toasts");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(strip->Active);
 }
 
 // A plan of two decks of 10 with the given transporter console tiles (level, x, z, word).

@@ -8,8 +8,6 @@ int ClassicHud::Draw(const HudState&) { return 0; }
 
 void ActionsPanel::Load(const std::string&) {}
 
-void WorldPanels::LoadNames(const std::string&) {}
-
 void RegularStyle(ImGuiStyle&) {}
 
 void DrawFrames() {}
