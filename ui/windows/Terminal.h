@@ -1,6 +1,7 @@
 #pragma once
 // The terminal window: the pages the terminal service sends over the terminal link, their buttons, the ask form,
 // the command list with its key binds and the terminal's log. Free of Dear ImGui, like the rest of Windows.h.
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>

@@ -80,6 +80,7 @@ void TermWindow::Button(net::TermLink& link, const net::Json& button, float widt
   caption_ += button["label"].str();
   if (!button["ask"].items.empty()) caption_ += " ...";
   if (say) caption_ += '"';
+  if (caption_.empty()) caption_ = "##";  // an empty label would take the window's own id
   ImGui::PushID(button["id"].str().c_str());
   if (say) ImGui::PushStyleColor(ImGuiCol_Text, kSay);
   const bool clicked = ImGui::Button(caption_.c_str(), ImVec2(width, 0));

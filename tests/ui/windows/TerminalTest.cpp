@@ -732,35 +732,57 @@ TEST_F(Terminal, HostileRepliesNeverFailTheWindow) {
       PollWith(kPage, R"("binds":{"Ctrl+F10":"/deckmap"},"lines":[[1,"a"]],"here":true,"question":1,"why":"w")"),
       PollWith(kCommands, R"("binds":{"F5":"/warp Sol"})"),
   };
+  // Pressed as a press and as a bind, so that the ask form and the capture see the button's values.
+  const auto press = [&](const net::Json& b) {
+    for (bool bind : {false, true}) {
+      w.Press(link, b, bind);
+      h.Frame(draw);
+      h.Key(ImGuiKey_Enter, true);
+      h.Frame(draw);
+      h.Key(ImGuiKey_Enter, false);
+      w.Hotkey(link, "Ctrl+F5");
+      h.Frames(2, draw);
+    }
+  };
+  const auto text = [](const net::Json& j) {
+    std::string t;
+    Dump(j, nullptr, "", t);
+    return t;
+  };
   int runs = 0;
-  for (const std::string& f : fixtures)
+  for (const std::string& f : fixtures) {
+    net::Json plain;
+    ASSERT_TRUE(net::Json::Parse(f, plain));
     for (const std::string& v : Variants(f)) {
       ui::TermWindow fresh;
       w = fresh;
       Deliver("poll", v);
       h.Frames(2, draw);
-      // Every button pressed as a press and as a bind, so the ask form and the capture see the hostile values.
+      // Only the buttons the variation changed are pressed (the others are the fixture's, pressed below).
       const net::Json held = w.page;
-      for (const net::Json& tab : held["pages"].items)
-        for (const net::Json& b : tab["buttons"].items)
-          for (bool bind : {false, true}) {
-            w.Press(link, b, bind);
-            h.Frames(2, draw);
-            w.Hotkey(link, "Ctrl+F5");
-            h.Press(ImGuiKey_Enter, draw);
-            h.Frames(2, draw);
-          }
+      const std::vector<net::Json>& tabs = held["pages"].items;
+      for (std::size_t i = 0; i < tabs.size(); ++i)
+        for (std::size_t j = 0; j < tabs[i]["buttons"].items.size(); ++j) {
+          const net::Json& b = tabs[i]["buttons"][j];
+          if (text(b) != text(plain["term"]["pages"][i]["buttons"][j])) press(b);
+        }
       std::strcpy(w.find, "a");
       h.Frames(2, draw);
       ++runs;
     }
+    ui::TermWindow fresh;
+    w = fresh;
+    Deliver("poll", f);
+    h.Frames(2, draw);
+    for (const net::Json& tab : plain["term"]["pages"].items)
+      for (const net::Json& b : tab["buttons"].items) press(b);
+  }
   for (const std::string& v : Variants(R"({"ok":false,"msg":"m"})")) {
     Deliver("bind", v);
     Deliver("press", v);
     h.Frame(draw);
   }
   EXPECT_GT(runs, 300);
-  (void)Sent();
 }
 
 }  // namespace
