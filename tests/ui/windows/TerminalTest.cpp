@@ -16,6 +16,7 @@
 #include "net/TermLink.h"
 #include "tests/support/CountingNew.h"
 #include "tests/support/ImGuiHarness.h"
+#include "tests/support/JsonVariants.h"
 
 namespace {
 
@@ -51,15 +52,8 @@ std::string PollWith(const std::string& term, const std::string& more = "") {
   return R"({"ok":1,"term":)" + term + (more.empty() ? "" : "," + more) + "}";
 }
 
-// Hostile variations of a JSON fixture: every member and item at every depth replaced in turn by each of kHostile.
-// Kept here in a form to fold into the shared test support.
-constexpr const char* kHostile[] = {"null", "true", R"("%s%n")", "-1", "1e300", "nan", "inf", "[]", "{}"};
-
-void Dump(const net::Json& j, const net::Json* hole, const char* with, std::string& out) {
-  if (&j == hole) {
-    out += with;
-    return;
-  }
+// JSON text of a value, for the link's seam (NaN and infinity as "nan" and "inf", which its parser reads).
+void Dump(const net::Json& j, std::string& out) {
   switch (j.type) {
     case 1: out += j.b ? "true" : "false"; break;
     case 2: {
@@ -73,7 +67,7 @@ void Dump(const net::Json& j, const net::Json* hole, const char* with, std::stri
       out += '[';
       for (std::size_t i = 0; i < j.items.size(); ++i) {
         if (i) out += ',';
-        Dump(j.items[i], hole, with, out);
+        Dump(j.items[i], out);
       }
       out += ']';
       break;
@@ -82,7 +76,7 @@ void Dump(const net::Json& j, const net::Json* hole, const char* with, std::stri
       for (std::size_t i = 0; i < j.members.size(); ++i) {
         if (i) out += ',';
         out += net::Json::Quote(j.members[i].first) + ":";
-        Dump(j.members[i].second, hole, with, out);
+        Dump(j.members[i].second, out);
       }
       out += '}';
       break;
@@ -90,30 +84,10 @@ void Dump(const net::Json& j, const net::Json* hole, const char* with, std::stri
   }
 }
 
-void Nodes(const net::Json& j, std::vector<const net::Json*>& out) {
-  for (const net::Json& i : j.items) {
-    out.push_back(&i);
-    Nodes(i, out);
-  }
-  for (const auto& m : j.members) {
-    out.push_back(&m.second);
-    Nodes(m.second, out);
-  }
-}
-
-std::vector<std::string> Variants(const std::string& fixture) {
-  net::Json root;
-  EXPECT_TRUE(net::Json::Parse(fixture, root)) << fixture;
-  std::vector<const net::Json*> nodes;
-  Nodes(root, nodes);
-  std::vector<std::string> out;
-  for (const net::Json* n : nodes)
-    for (const char* v : kHostile) {
-      std::string text;
-      Dump(root, n, v, text);
-      out.push_back(std::move(text));
-    }
-  return out;
+std::string Text(const net::Json& j) {
+  std::string t;
+  Dump(j, t);
+  return t;
 }
 
 class Terminal : public testing::Test {
@@ -744,19 +718,15 @@ TEST_F(Terminal, HostileRepliesNeverFailTheWindow) {
       h.Frames(2, draw);
     }
   };
-  const auto text = [](const net::Json& j) {
-    std::string t;
-    Dump(j, nullptr, "", t);
-    return t;
-  };
   int runs = 0;
   for (const std::string& f : fixtures) {
     net::Json plain;
     ASSERT_TRUE(net::Json::Parse(f, plain));
-    for (const std::string& v : Variants(f)) {
+    test::ForEachVariant(plain, [&](const std::string& where, const net::Json& v) {
+      SCOPED_TRACE(where);
       ui::TermWindow fresh;
       w = fresh;
-      Deliver("poll", v);
+      Deliver("poll", Text(v));
       h.Frames(2, draw);
       // Only the buttons the variation changed are pressed (the others are the fixture's, pressed below).
       const net::Json held = w.page;
@@ -764,12 +734,12 @@ TEST_F(Terminal, HostileRepliesNeverFailTheWindow) {
       for (std::size_t i = 0; i < tabs.size(); ++i)
         for (std::size_t j = 0; j < tabs[i]["buttons"].items.size(); ++j) {
           const net::Json& b = tabs[i]["buttons"][j];
-          if (text(b) != text(plain["term"]["pages"][i]["buttons"][j])) press(b);
+          if (Text(b) != Text(plain["term"]["pages"][i]["buttons"][j])) press(b);
         }
       std::strcpy(w.find, "a");
       h.Frames(2, draw);
       ++runs;
-    }
+    });
     ui::TermWindow fresh;
     w = fresh;
     Deliver("poll", f);
@@ -777,11 +747,13 @@ TEST_F(Terminal, HostileRepliesNeverFailTheWindow) {
     for (const net::Json& tab : plain["term"]["pages"].items)
       for (const net::Json& b : tab["buttons"].items) press(b);
   }
-  for (const std::string& v : Variants(R"({"ok":false,"msg":"m"})")) {
-    Deliver("bind", v);
-    Deliver("press", v);
+  net::Json refusal;
+  ASSERT_TRUE(net::Json::Parse(R"({"ok":false,"msg":"m"})", refusal));
+  test::ForEachVariant(refusal, [&](const std::string&, const net::Json& v) {
+    Deliver("bind", Text(v));
+    Deliver("press", Text(v));
     h.Frame(draw);
-  }
+  });
   EXPECT_GT(runs, 300);
 }
 
