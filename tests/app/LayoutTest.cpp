@@ -114,12 +114,24 @@ TEST_F(Layout, EachLinkStartsOncePerStayAndStopsOnTheFirstPassOutside) {
   net::Json::Parse(R"({"page":1})", s.termWindow.page);
   s.termWindow.decks.resize(2);
   s.termWindow.deckMap = true;
+  s.termWindow.binds = {{"Ctrl+F10", "/deckmap"}};
+  Pass(true);  // the terminal is drawn open
+  s.termWindow.captureActive = s.termWindow.captureOpen = true;
   Pass(false);
   EXPECT_EQ(Running(), std::vector<bool>(4, false));
   EXPECT_FALSE(s.termWindow.open);
   EXPECT_EQ(s.termWindow.page.type, 0) << "the page is dropped";
   EXPECT_TRUE(s.termWindow.decks.empty());
   EXPECT_FALSE(s.termWindow.deckMap);
+  EXPECT_TRUE(s.termWindow.binds.empty());
+  EXPECT_FALSE(s.termWindow.captureActive);
+  EXPECT_FALSE(s.termWindow.captureOpen);
+  const auto byes = [&] {
+    int n = 0;
+    for (const auto& [op, body] : s.termLink.TestQueued()) n += op == "bye";
+    return n;
+  };
+  EXPECT_EQ(byes(), 0) << "leaving the world says no goodbye";
   EXPECT_FALSE(s.pcdWindow.open);
   EXPECT_FALSE(s.repairWindow.open);
   Pass(false);
@@ -127,6 +139,7 @@ TEST_F(Layout, EachLinkStartsOncePerStayAndStopsOnTheFirstPassOutside) {
 
   Pass(true);  // a new stay
   EXPECT_EQ(Running(), std::vector<bool>(4, true));
+  EXPECT_EQ(byes(), 0) << "nor on coming back";
   EXPECT_TRUE(AllAsked(2)) << "each link connected again";
 }
 
