@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/WorldTypes.h"
+#include "ui/hud/ActionsPanel.h"
 #include "ui/hud/BattleFx.h"
 #include "ui/hud/ChatPanel.h"
 
@@ -63,12 +64,6 @@ class ClassicHud {
   std::function<bool()> useFixture;
   // Paints an item's icon (draw list, x, y, size, item id); empty until the shell sets it.
   std::function<void(ImDrawList*, float, float, float, unsigned)> itemIcon;
-};
-
-class ActionsPanel {
- public:
-  void Load(const std::string& dataDir);
-  void Draw(net::Session& session, float scale, bool* open, bool deck);
 };
 
 class WorldPanels {

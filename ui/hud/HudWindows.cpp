@@ -9,8 +9,6 @@ void RegularWindows::Notes(const std::string&, float) {}
 
 void ClassicHud::Chat(const std::vector<net::ChatLine>&, const ChatSend&) {}
 
-void ActionsPanel::Draw(net::Session&, float, bool*, bool) {}
-
 bool WorldPanels::Pump(net::Session&) { return false; }
 void WorldPanels::TickToasts(double) {}
 void WorldPanels::Emotes(net::Session&, float, bool*) {}
