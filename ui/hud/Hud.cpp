@@ -6,8 +6,6 @@ void ClassicHud::Init(const std::string& dir) { dataDir = dir; }
 
 int ClassicHud::Draw(const HudState&) { return 0; }
 
-void ActionsPanel::Load(const std::string&) {}
-
 void RegularStyle(ImGuiStyle&) {}
 
 void DrawFrames() {}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/WorldTypes.h"
+#include "ui/hud/ActionsPanel.h"
 #include "ui/hud/BattleFx.h"
 #include "ui/hud/ChatPanel.h"
 #include "ui/hud/WorldPanels.h"
@@ -66,10 +67,6 @@ class ClassicHud {
   std::function<void(ImDrawList*, float, float, float, unsigned)> itemIcon;
 };
 
-class ActionsPanel {
- public:
-  void Load(const std::string& dataDir);
-  void Draw(net::Session& session, float scale, bool* open, bool deck);
 };
 
 // The skin's sizes and colours; the regular look keeps the shell's style for now.

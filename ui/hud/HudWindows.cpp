@@ -9,6 +9,4 @@ void RegularWindows::Notes(const std::string&, float) {}
 
 void ClassicHud::Chat(const std::vector<net::ChatLine>&, const ChatSend&) {}
 
-void ActionsPanel::Draw(net::Session&, float, bool*, bool) {}
-
 }  // namespace ui

@@ -10,7 +10,6 @@ void GamePanels::Intel(net::Session&, float, bool*) {}
 void GamePanels::Teleporter(net::Session&, float, bool*) {}
 void GamePanels::Astro(net::Session&, float, bool*, bool*) {}
 void GamePanels::Engineering(net::Session&, float, bool*, const DeckProbe&) {}
-void GamePanels::BugReport(net::Session&, float, bool*) {}
 void GamePanels::Needs(net::Session&, float, bool*) {}
 void GamePanels::Who(net::Session&, float, bool*) {}
 void GamePanels::Craft(net::Session&, float, bool*) {}
