@@ -67,8 +67,6 @@ class ClassicHud {
   std::function<void(ImDrawList*, float, float, float, unsigned)> itemIcon;
 };
 
-};
-
 // The skin's sizes and colours; the regular look keeps the shell's style for now.
 void RegularStyle(ImGuiStyle& style);
 // The classic title frames over the visible windows.
