@@ -22,7 +22,7 @@ using canvas::Text;
 using canvas::TextWidth;
 
 const char kDot[] = " \xc2\xb7 ";  // " · "
-constexpr double kFlashFor = 0.9;   // seconds a ship command's pill flashes
+constexpr double kFlashFor = 0.9;  // seconds a ship command's pill flashes
 
 const std::string& Empty() {
   static const std::string empty;
@@ -34,9 +34,7 @@ double Coord(const net::Json& v) { return v.type == 2 && std::isfinite(v.num) ? 
 
 float ToFloat(double v) { return static_cast<float>(std::clamp(v, -1e30, 1e30)); }
 
-ImU32 Alpha(std::uint32_t rgb, int a) {
-  return IM_COL32((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, a);
-}
+ImU32 Alpha(std::uint32_t rgb, int a) { return IM_COL32((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, a); }
 
 // The object has the member, whatever its value (null too).
 bool Has(const net::Json& j, const char* key) {
@@ -93,16 +91,26 @@ struct Cmd {
   int cls;
 };
 constexpr Cmd cmds[20] = {
-    {"defend_bridge", "Defend the bridge", 1}, {"defend_ship", "Defend the ship", 1},
-    {"repairs", "Emergency repairs", 3},       {"red", "Red alert", 1},
-    {"yellow", "Yellow alert", 0},             {"green", "Stand down", 3},
-    {"muster", "All hands to stations", 0},    {"shields_up", "Shields up", 2},
-    {"shields_down", "Shields down", 2},       {"fire", "Fire at will", 1},
-    {"disable", "Disable target", 0},          {"cease", "Cease fire", 2},
-    {"all_stop", "All stop", 2},               {"evasive", "Evasive", 2},
-    {"power_shields", "Power to shields", 3},  {"power_weapons", "Power to weapons", 3},
-    {"power_engines", "Power to engines", 3},  {"balance", "Balance power", 3},
-    {"distress", "Distress call", 0},          {"sweep", "Sensor sweep", 0},
+    {"defend_bridge", "Defend the bridge", 1},
+    {"defend_ship", "Defend the ship", 1},
+    {"repairs", "Emergency repairs", 3},
+    {"red", "Red alert", 1},
+    {"yellow", "Yellow alert", 0},
+    {"green", "Stand down", 3},
+    {"muster", "All hands to stations", 0},
+    {"shields_up", "Shields up", 2},
+    {"shields_down", "Shields down", 2},
+    {"fire", "Fire at will", 1},
+    {"disable", "Disable target", 0},
+    {"cease", "Cease fire", 2},
+    {"all_stop", "All stop", 2},
+    {"evasive", "Evasive", 2},
+    {"power_shields", "Power to shields", 3},
+    {"power_weapons", "Power to weapons", 3},
+    {"power_engines", "Power to engines", 3},
+    {"balance", "Balance power", 3},
+    {"distress", "Distress call", 0},
+    {"sweep", "Sensor sweep", 0},
 };
 constexpr std::uint32_t kCmdAccent[4] = {0xff8a3d, 0xff8a3d, 0x49b6ff, 0x3ddc84};
 
@@ -233,8 +241,7 @@ void CommandStation::ShortRange(const StationFrame& f) {
     }
   }
   dl->PopClipRect();
-  if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && bestId != 0 && best < 18 * s)
-    Select(f.link, bestId);
+  if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && bestId != 0 && best < 18 * s) Select(f.link, bestId);
 
   char edge[32];
   if (E >= 1)

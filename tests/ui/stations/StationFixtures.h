@@ -30,7 +30,7 @@ inline constexpr char kFullStation[] = R"({"ok":true,"can":true,"ship":"Pegasus"
   "shields":[{"f":"FWD","pct":92,"on":true},{"f":"STBD","pct":100},{"f":"AFT","pct":30,"on":false},
    {"f":"PORT","pct":"x"}],
   "weapons":[{"kind":"missile","pct":50,"on":false},{"kind":"beam","pct":100,"on":true},{"kind":"torpedo","pct":75},
-   {"kind":"beam","pct":90},{"kind":"missile","pct":100,"on":true},{"kind":"beam","pct":10},{"kind":"beam"}]},
+   {"kind":"beam","pct":90},{"kind":"missile","pct":100,"on":true},{"kind":"beam","pct":11},{"kind":"beam"}]},
  "menus":{
   "helm":[["Report","report"],["All stop","all stop"]],
   "tactical":[["Report","report"],["Broken"],["Empty",""],["Report","report fully"],[5,"numbered"],"loose"],
