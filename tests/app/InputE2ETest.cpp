@@ -169,20 +169,21 @@ class EndToEndTerminal : public test::WorldRun {
 };
 
 TEST_F(EndToEndTerminal, APageOpensTheWindowWhichSendsClicksHotkeysAndOneBye) {
+  // The clicks lie ten steps apart: a click's eleven frames end before the next one would replace it.
   WorldRun::Start(
       "terminal", {}, {{"data/no_classic.txt", ""}},
       {"--keys",
-       test::Steps({{8, "@Datapad"}, {11, "@Open the hatch"}, {14, "C-F10"}, {15, "PrintScreen"}, {17, "=esc"}})});
+       test::Steps({{8, "@Datapad"}, {18, "@Open the hatch"}, {28, "C-F10"}, {30, "PrintScreen"}, {34, "=esc"}})});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "[terminal] paired"}));
   const auto deadline = [](double t) { return static_cast<int>(test::StepDeadline(t, 60).count()); };
   ASSERT_TRUE(side.WaitOp("switch", 1, deadline(8))) << test::ReadFile(dir + "ovrn.log");
   EXPECT_EQ(Bodies("switch")[0], "key=personal ");
-  ASSERT_TRUE(side.WaitOp("press", 1, deadline(11)));
+  ASSERT_TRUE(side.WaitOp("press", 1, deadline(18)));
   EXPECT_NE(side.Requests("press")[0].text.find(R"("key":"cargo","bid":"b1","vals":{})"), std::string::npos)
       << "press as sent: " << side.Requests("press")[0].text;
-  ASSERT_TRUE(side.WaitOp("hotkey", 1, deadline(14)));
+  ASSERT_TRUE(side.WaitOp("hotkey", 1, deadline(28)));
   EXPECT_EQ(Bodies("hotkey")[0], "key=Ctrl+F10 ");
-  ASSERT_TRUE(side.WaitOp("bye", 1, deadline(17))) << test::ReadFile(dir + "ovrn.log");
+  ASSERT_TRUE(side.WaitOp("bye", 1, deadline(34))) << test::ReadFile(dir + "ovrn.log");
   // Two more polls after the goodbye: no second one came.
   const std::size_t polls = side.Requests("poll").size();
   EXPECT_TRUE(side.WaitOp("poll", polls + 2, static_cast<int>(30000 * kStretch)));
