@@ -116,9 +116,9 @@ TEST_F(EndToEndStarMap, MKeyInTheWorldOpensTheMapOnSol) {
                   "4 -3000000 900000 1000000 K2V Epsilon Eridani\n"
                   "5 1 2 3\n"
                   "6 4000000 2000000 -2000000 B8 Rigel\n");
-  // The M key a second after the first frames; a picture every half second.
+  // The M key well after the first frames (the first world frame makes the views); a picture every half second.
   pid = test::StartProgram(dir, {"--noupdate", "--size", "640x400", "--scene", "100:0:3200:3200", "--keys",
-                                 test::Steps({{1.0, "M"}}), "--screenshot", "sm", "--shot-every", "0.5"});
+                                 test::Steps({{6.0, "M"}}), "--screenshot", "sm", "--shot-every", "0.5"});
   ASSERT_GT(pid, 0);
   std::string missing;
   ASSERT_TRUE(test::WaitUntil(
