@@ -217,10 +217,7 @@ void SideLinks(Shell& s, int port) {
     s.termWindow.Draw(s.termLink, m);
   } else if (s.termLink.running) {
     s.termLink.Stop();
-    s.termWindow.open = false;
-    s.termWindow.page = net::Json();
-    s.termWindow.decks.clear();
-    s.termWindow.deckMap = false;
+    s.termWindow.Reset();
   }
   // 7 and 8. The device and repair links and windows.
   struct Pair {

@@ -338,13 +338,13 @@ int Shutdown(Shell& s) {
   core::Log("Shutting down");
   s.mixer.Shutdown();
   s.session.Stop();
+  s.sideWindows.Stop();  // its pictures are GL textures: before the context goes
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL3_Shutdown();
   ImGui::DestroyContext();
   SDL_GL_DestroyContext(s.gl);
   SDL_DestroyWindow(s.window);
   SDL_Quit();
-  s.sideWindows.Stop();
   return s.exitCode;
 }
 

@@ -21,6 +21,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/stations/StationFixtures.h"
 
 namespace {
 
@@ -223,4 +224,57 @@ TEST_F(EndToEndDecks, CaptainsChairShowsTheCommandStationUntilTheSeatIsLeft) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
+}
+
+TEST_F(EndToEndDecks, CommandStationPanelsSendTheirOrders) {
+  // The chair's station from the full fixture: the scan of the locked target, a ship command, a row click and the
+  // selection row's "Target", which carries the clicked contact as the scope.
+  test::FakeSideService side;
+  side.On(1986, [&](const test::SideRequest& r) {
+    if (r.op == "watch") return test::SideReply(R"({"seat":true,"tok":"T1","mode":"captain"})");
+    if (r.op == "station") return test::SideReply(test::kFullStation);
+    return test::SideReply(R"({"ok":true,"reply":["Aye"]})");
+  });
+  for (unsigned id : {1985u, 1995u, 1999u})
+    side.On(id, [](const test::SideRequest&) { return test::SideReply(R"({"ok":0})"); });
+  ASSERT_TRUE(side.Start());
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  // The window at (12, 56) draws its canvas from (20, 83) at 1178 / 1160: the first row's middle is at y 495, the
+  // selection row's "Target" at (54, 692).
+  more.args = {"--size", "1280x800", "--keys",
+               test::Steps({{20, "@Scan"}, {30, "@Red alert"}, {40, "=mouse L 200 495 1"}, {50, "=mouse L 54 692 1"}})};
+  more.side = &side;
+  const auto has = [](const std::vector<test::SideRequest>& got, const char* op, const char* member,
+                      const char* value) {
+    for (const auto& r : got)
+      if (r.id == 1986 && r.op == op && r.json[member].str() == value) return &r;
+    return static_cast<const test::SideRequest*>(nullptr);
+  };
+  bool scan = false, red = false, target = false;
+  double scope = -1, scopeP = -1;
+  more.afterEntry = [&](test::FakeServer&, const std::string&) {
+    target = side.WaitFor(
+        [&](const std::vector<test::SideRequest>& got) {
+          const test::SideRequest* t = has(got, "station_order", "text", "target Raider Alpha");
+          if (!t) return false;
+          scope = t->json["scope"].num;
+          scopeP = t->json["scope_p"].num;
+          return true;
+        },
+        static_cast<int>(test::StepDeadline(50, 120).count()));
+    const auto got = side.Requests();
+    const test::SideRequest* s = has(got, "station_order", "text", "scan Ghost Ship");
+    scan = s && s->json["dept"].str() == "science";
+    red = has(got, "ship_cmd", "code", "red") != nullptr;
+  };
+  const test::DeckRun run = test::RunOnDeck("cpanels", "127.0.132.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  EXPECT_TRUE(scan) << run.log;
+  EXPECT_TRUE(red) << run.log;
+  EXPECT_TRUE(target) << run.log;
+  EXPECT_EQ(scope, 7) << "the clicked row's contact";
+  EXPECT_EQ(scopeP, 99);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
 }

@@ -3,6 +3,7 @@
 // lines the server sends and accepting a contract.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,11 +48,11 @@ TEST_F(EndToEndGearTrade, GearFileAndContractDesk) {
     std::snprintf(when, sizeof when, "%.1f:", t * test::kStretch);
     keys += (keys.empty() ? "" : ",") + std::string(when) + command;
   };
-  for (double t = 8; t < 250; t += 20) {
+  for (double t = 8; t < 300; t += 32) {
     at(t, "C-g");
     at(t + 4, "@Uniform");
-    at(t + 10, "C");
-    at(t + 14, "@Accept");
+    at(t + 16, "C");
+    at(t + 20, "@Accept");
   }
   Start("geartrade", {}, {{"data/no_classic.txt", ""}, {"gear.cfg", "2 1 20 7 -5 0 0 1 1 9"}},
         {"--keys", keys, "--screenshot", "gt", "--shot-every", "1"});
@@ -59,11 +60,15 @@ TEST_F(EndToEndGearTrade, GearFileAndContractDesk) {
 
   // "Uniform" rewrites the file: garb 1, the rest as loaded (the weapons, shield and backpack follow the empty
   // inventory).
+  // On a loaded machine a round's click may be lost to the next window: a later round makes it.
   std::string gear;
-  EXPECT_TRUE(Wait([&] {
-    gear = test::ReadFile(dir + "gear.cfg");
-    return gear.rfind("1 1 15 ", 0) == 0;
-  })) << gear;
+  EXPECT_TRUE(test::WaitUntil(
+      [&] {
+        gear = test::ReadFile(dir + "gear.cfg");
+        return gear.rfind("1 1 15 ", 0) == 0;
+      },
+      std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch))))
+      << gear;
   EXPECT_EQ(gear,
             "1 1 15 -1 -1 -1 0 0 0 2 1\n# garb(0 civilian 1 uniform 2 EVA) independent rank large medium small belt "
             "backpack shield civ from_inventory\n");

@@ -1,12 +1,15 @@
 // The regular look's health strip in the real program, on a fake server's world whose record of the own avatar
 // gives its health: the strip's bar shows in the bottom left corner of the ground scene, as long as the health
 // left, and the own avatar's screen label stands above it. The personal records device on F6, its Refresh and F3:
-// one balance request of its own, one per Refresh, and the device's lit sleeve.
+// one balance request of its own, one per Refresh, and the device's lit sleeve. F7's Missions tab asking for the
+// mission list over a server line about an objective, and Ctrl+K's Skills window. The server's game message, popup
+// and data pad: the toast strip, the modal that a scripted OK closes, and the pad whose SAVE reaches the server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "tests/support/FakeServer.h"
 #include "tests/support/Program.h"
 #include "tests/support/WorldFixtures.h"
+#include "tests/support/WorldPayload.h"
 #include "tests/support/WorldRun.h"
 
 namespace {
@@ -110,9 +114,10 @@ TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
   constexpr int kRounds = 8;
   std::string keys;
   for (int r = 0; r < kRounds; ++r) {
-    const int t = 4 + 6 * r;
+    // F3 comes well after the Refresh click: a click takes eleven frames, which a loaded machine makes seconds.
+    const int t = 4 + 12 * r;
     keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":F6," + std::to_string(t + 2) + ":@Refresh," +
-            std::to_string(t + 4) + ":F3";
+            std::to_string(t + 9) + ":F3";
   }
   Start("device", {}, {{"data/no_classic.txt", ""}}, {"--screenshot", "dev", "--shot-every", "0.5", "--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
@@ -127,12 +132,15 @@ TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
   test::PutWord(own, slot35 + 32, 50);
   ASSERT_TRUE(server.Send(FakeServer::kGame, own));
 
+  // A click waits for its button to hold still, up to 120 frames: on a loaded machine the last rounds come late.
   int all = 0, found = 0;
-  ASSERT_TRUE(Wait([&] {
-    Refreshes(&all, &found);
-    return all >= kRounds;
-  })) << "the script's Refresh clicks: "
-      << all;
+  ASSERT_TRUE(test::WaitUntil(
+      [&] {
+        Refreshes(&all, &found);
+        return all >= kRounds;
+      },
+      std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch))))
+      << "the script's Refresh clicks: " << all;
   // The tab's own request and at least one Refresh (a busy program sends it late).
   std::vector<FakeServer::Got> asked;
   const bool two = Wait([&] {
@@ -167,6 +175,142 @@ TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
   EXPECT_GT(Near(im, x0, y0, x0 + static_cast<int>(100 * scale), 500, 46, 158, 158, 12), 100)
       << "no lit sleeve at the bottom left: " << shots[shots.size() - 2];
   EXPECT_LT(Near(im, 0, 0, 800, 500, 18, 79, 87, 10), 50) << "the closed sleeve's colour";
+}
+
+class EndToEndMissions : public EndToEndHud {
+ protected:
+  EndToEndMissions() { addressPrefix = "127.0.104."; }
+};
+
+TEST_F(EndToEndMissions, F7AsksForTheMissionListAndCtrlKOpensTheSkills) {
+  // Rounds of F7 (Missions), Ctrl+K (the Skills window, on and off) and F3 (the Inventory, so the next F7 shows
+  // Missions again): the rounds that fall into the world show both.
+  constexpr int kRounds = 8;
+  std::string keys;
+  for (int r = 0; r < kRounds; ++r) {
+    const int t = 4 + 6 * r;
+    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":F7," + std::to_string(t + 2) + ":C-k," +
+            std::to_string(t + 5) + ":F3";
+  }
+  Start("missions", {}, {{"data/no_classic.txt", ""}}, {"--screenshot", "mis", "--shot-every", "0.5", "--keys", keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  std::vector<std::uint8_t> block(12 + 1304, 0);
+  test::PutWord(block, 8, 1304);
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(120, block)));
+  // A server line (speaker 0) about the objective.
+  const std::string line = "Objective: reach the Bank";
+  std::vector<std::uint8_t> say(4 + line.size() + 1, 0);
+  std::copy(line.begin(), line.end(), say.begin() + 4);
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(133, say)));
+
+  std::vector<FakeServer::Got> asked;
+  ASSERT_TRUE(Wait([&] {
+    asked = Received(168);
+    return !asked.empty();
+  })) << "no mission list request";
+  for (const FakeServer::Got& g : asked) EXPECT_TRUE(g.payload.empty()) << g.payload.size() << " bytes";
+  EXPECT_TRUE(LogHas({"UI: Skills opened"}));
+}
+
+class EndToEndWorldPanels : public EndToEndHud {
+ protected:
+  EndToEndWorldPanels() { addressPrefix = "127.0.116."; }
+
+  // Pixels in [x0, x1) x [y0, y1) of the small texts' colours, told apart by their shares of red (the thin glyphs
+  // blend with what lies under them): the toast's gold over the strip, the popup title's amber (bluer than the own
+  // label's gold), and the modal's black background (the window style's popup colour).
+  enum Kind { kGold, kAmber, kModalBg };
+  static int Count(const test::Image& im, int x0, int y0, int x1, int y1, Kind kind) {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, im.h); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, im.w); ++x) {
+        const unsigned char* p = im.At(x, y);
+        const double r = p[0], g = p[1], b = p[2];
+        if (kind == kGold) n += r > 200 && g > 0.83 * r && g < 0.95 * r && b > 0.45 * r && b < 0.72 * r;
+        if (kind == kAmber) n += r > 180 && g > 0.72 * r && g < 0.86 * r && b < 0.32 * r;
+        if (kind == kModalBg) n += r <= 4 && g <= 4 && b <= 4;
+      }
+    return n;
+  }
+};
+
+TEST_F(EndToEndWorldPanels, ToastPopupAndDataPadReachTheScreenAndTheServer) {
+  // OK is asked for again and again while the modal may be up, then SAVE while the pad may be (one request replaced
+  // by another while its click is pressing is lost): each finds its button once the server's record has shown it.
+  std::string keys;
+  for (int k = 0; k < 35; ++k) {
+    char step[48];
+    std::snprintf(step, sizeof step, "%s%.2f:@%s", keys.empty() ? "" : ",", test::StepTime(8 + 4 * k),
+                  k < 5 ? "OK" : "SAVE");
+    keys += step;
+  }
+  // Taller than the usual 800 x 500: the pad's buttons then stand clear of the chat window in the lower left.
+  constexpr int kW = 1000, kH = 700;
+  Start("panels", {}, {{"data/no_classic.txt", ""}},
+        {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--screenshot", "wp", "--shot-every", "0.5", "--keys",
+         keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  const auto sent = Now();
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(225, wt::One(1234))));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(342, wt::PopupMsg("Notice", "Docking fees rise at Kesh."))));
+  // The toast strip's bottom centre at (W / 2, H - 120 S), the modal in the middle.
+  const std::string log = test::ReadFile(dir + "ovrn.log");
+  const std::size_t at = log.find("Display scale ");
+  ASSERT_NE(at, std::string::npos);
+  const double scale = std::atof(log.c_str() + at + 14);
+  const int stripBottom = static_cast<int>(kH - 120 * scale);
+  int gold = 0, amber = 0, modal = 0;
+  std::size_t seen = 0;
+  EXPECT_TRUE(Wait([&] {
+    const std::vector<std::string> shots = ShotsAfter("wp_", sent);
+    for (; seen + 1 < shots.size(); ++seen) {
+      const test::Image im = test::LoadPng(shots[seen]);
+      if (im.w != kW || im.h != kH) continue;
+      gold = Count(im, kW / 2 - 150, stripBottom - 40, kW / 2 + 150, stripBottom + 2, kGold);
+      amber = Count(im, kW / 2 - 230, 60, kW / 2 + 230, stripBottom - 45, kAmber);
+      modal = Count(im, kW / 2 - 230, 60, kW / 2 + 230, stripBottom - 45, kModalBg);
+      if (gold > 15 && amber > 10 && modal > 460 * scale * 30) return true;
+    }
+    return false;
+  })) << "the gold toast above the bottom centre ("
+      << gold << ") and the modal (" << modal << ") with its amber title (" << amber << ")";
+  ASSERT_TRUE(LogHas({"TESTCLICK OK at"}));
+  const auto clicked = Now();
+  seen = 0;
+  EXPECT_TRUE(Wait([&] {
+    const std::vector<std::string> shots = ShotsAfter("wp_", clicked);
+    for (; seen + 1 < shots.size(); ++seen) {
+      const test::Image im = test::LoadPng(shots[seen]);
+      if (im.w == kW && Count(im, kW / 2 - 230, 60, kW / 2 + 230, stripBottom - 45, kModalBg) < 200) return true;
+    }
+    return false;
+  })) << "the modal stays after OK";
+
+  const std::string text = "Board of the Kesh yards: hull plating wanted.";
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(352, wt::PadMsg(77, text))));
+  const auto padSent = Now();
+  ASSERT_TRUE(LogHas({"TESTCLICK SAVE at"}, 300));
+  ASSERT_TRUE(Wait([&] { return !Received(352, 7172).empty(); })) << "no SAVE reached the server";
+  const FakeServer::Got save = Received(352)[0];
+  ASSERT_EQ(save.payload.size(), 7172u);
+  EXPECT_EQ(test::WordAt(save.payload, 0), 77u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(save.payload.data() + 4), text.size()), text);
+  EXPECT_EQ(save.payload[4 + text.size()], 0);
+  // The pad in its console look: the blue title bar (active or not) across 620 S and the blue-black window below.
+  int title = 0, dark = 0;
+  seen = 0;
+  EXPECT_TRUE(Wait([&] {
+    const std::vector<std::string> shots = ShotsAfter("wp_", padSent);
+    for (; seen + 1 < shots.size(); ++seen) {
+      const test::Image im = test::LoadPng(shots[seen]);
+      if (im.w != kW || im.h != kH) continue;
+      title = Near(im, 0, 0, kW, kH, 36, 77, 128, 12) + Near(im, 0, 0, kW, kH, 26, 46, 77, 12);
+      dark = Near(im, 0, 0, kW, kH, 3, 6, 12, 8);
+      if (title > 0.3 * 620 * scale * 15 && dark > 0.5 * 620 * scale * 30) return true;
+    }
+    return false;
+  })) << "the pad's title bar "
+      << title << " and window " << dark << " pixels";
 }
 
 // The older look (no marker file) with every HUD picture in "data/hud/", each a flat colour of its own.

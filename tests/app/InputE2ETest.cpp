@@ -1,6 +1,7 @@
 // The event pump and the held keys in the real program, in the world of a fake server on a loopback address of
 // its own and a flat ground map: a scripted right-click on the ground and W held in the regular look both make the
-// server receive walk orders (113).
+// server receive walk orders (113); the terminal window opened by its service takes clicks, a bound key chord and
+// Escape.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,11 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/Json.h"
 #include "tests/support/FakeServer.h"
+#include "tests/support/FakeSideService.h"
 #include "tests/support/Program.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldRun.h"
@@ -122,6 +126,91 @@ TEST_F(EndToEndInput, EscapeMenuLogOutAndAFarClickLandInAShownWindow) {
   int x = 0, y = 0;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "TESTCLICK Quit at %d,%d", &x, &y), 2);
   EXPECT_GT(std::abs(x - 640) + std::abs(y - 400), 250) << "the click is far from the middle";
+}
+
+// A terminal service that pairs, sends one page with a key bind and a log line, and takes every request.
+class EndToEndTerminal : public test::WorldRun {
+ protected:
+  EndToEndTerminal() {
+    addressPrefix = "127.0.137.";
+    sideRouter = true;
+    side.On(1985, [](const test::SideRequest& r) {
+      if (r.op == "pair") return test::SideReply(R"({"ok":1,"tok":"T7"})");
+      if (r.op == "poll" && net::JsonInt(r.json["seq"]) != 7)
+        return test::SideReply(R"({"ok":1,"seq":7,"bindv":1,"binds":{"Ctrl+F10":"/deckmap"},"here":true,
+          "lines":[[1,"Welcome to the cargo office."]],
+          "term":{"title":"Cargo Office","key":"cargo","pages":[{"name":"Desk","text":"What can we do for you?",
+            "buttons":[{"id":"b1","label":"Open the hatch"},{"id":"b2","label":"Hello","say":1}]}]}})");
+      if (r.op == "poll") return test::SideReply(R"({"ok":1,"seq":7,"bindv":1})");
+      return test::SideReply(R"({"ok":1})");
+    });
+    for (unsigned id : {1986u, 1995u, 1999u})
+      side.On(id, [](const test::SideRequest&) { return test::SideReply(R"({"ok":0})"); });
+  }
+  std::vector<std::string> Bodies(const std::string& op) const {
+    std::vector<std::string> out;
+    for (const test::SideRequest& r : side.Requests(op)) {
+      // The window's members only: the link's "op" and "tok" left out.
+      std::string body;
+      for (const auto& [k, v] : r.json.members)
+        if (k != "op" && k != "tok") body += k + "=" + (v.type == 3 ? v.s : "?") + " ";
+      out.push_back(body);
+    }
+    return out;
+  }
+  // Pixels in [x0, x1) x [y0, y1) that `match` picks.
+  template <typename F>
+  static int Count(const test::Image& im, int x0, int y0, int x1, int y1, F match) {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, im.h); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, im.w); ++x) n += match(im.At(x, y));
+    return n;
+  }
+};
+
+TEST_F(EndToEndTerminal, APageOpensTheWindowWhichSendsClicksHotkeysAndOneBye) {
+  // The clicks lie ten steps apart: a click's eleven frames end before the next one would replace it.
+  WorldRun::Start(
+      "terminal", {}, {{"data/no_classic.txt", ""}},
+      {"--keys",
+       test::Steps({{8, "@Datapad"}, {18, "@Open the hatch"}, {28, "C-F10"}, {30, "PrintScreen"}, {34, "=esc"}})});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "[terminal] paired"}));
+  const auto deadline = [](double t) { return static_cast<int>(test::StepDeadline(t, 60).count()); };
+  ASSERT_TRUE(side.WaitOp("switch", 1, deadline(8))) << test::ReadFile(dir + "ovrn.log");
+  EXPECT_EQ(Bodies("switch")[0], "key=personal ");
+  ASSERT_TRUE(side.WaitOp("press", 1, deadline(18)));
+  EXPECT_NE(side.Requests("press")[0].text.find(R"("key":"cargo","bid":"b1","vals":{})"), std::string::npos)
+      << "press as sent: " << side.Requests("press")[0].text;
+  ASSERT_TRUE(side.WaitOp("hotkey", 1, deadline(28)));
+  EXPECT_EQ(Bodies("hotkey")[0], "key=Ctrl+F10 ");
+  ASSERT_TRUE(side.WaitOp("bye", 1, deadline(34))) << test::ReadFile(dir + "ovrn.log");
+  // Two more polls after the goodbye: no second one came.
+  const std::size_t polls = side.Requests("poll").size();
+  EXPECT_TRUE(side.WaitOp("poll", polls + 2, static_cast<int>(30000 * kStretch)));
+  EXPECT_EQ(side.Requests("bye").size(), 1u);
+  EXPECT_EQ(Bodies("bye")[0], "");
+
+  // The picture taken before Escape: the window at the top left on its dark blue, the orange title in it.
+  std::string shot;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir + "Screenshots", ec))
+    if (e.path().extension() == ".png") shot = e.path().string();
+  ASSERT_FALSE(shot.empty()) << "no picture in " << dir << "Screenshots";
+  const test::Image im = test::LoadPng(shot);
+  ASSERT_EQ(im.w, 800) << shot;
+  // Scale 0.75 at 500 pixels high: the window spans (18, 52) to (483, 442); its panes are the style's black.
+  const int back = Count(im, 18, 52, 483, 442, [](const unsigned char* p) {
+    return (std::abs(p[0] - 10) <= 12 && std::abs(p[1] - 18) <= 12 && std::abs(p[2] - 32) <= 12) ||
+           (p[0] <= 4 && p[1] <= 4 && p[2] <= 4);
+  });
+  const int orange = Count(im, 18, 60, 300, 110,
+                           [](const unsigned char* p) { return p[0] > 200 && p[1] > 100 && p[1] < 170 && p[2] < 100; });
+  const int elsewhere = Count(im, 500, 52, 800, 442, [](const unsigned char* p) {
+    return std::abs(p[0] - 10) <= 12 && std::abs(p[1] - 18) <= 12 && std::abs(p[2] - 32) <= 12;
+  });
+  EXPECT_GT(back, 40000) << shot;
+  EXPECT_GT(orange, 15) << shot;
+  EXPECT_LT(elsewhere, back / 10) << shot;
 }
 
 }  // namespace

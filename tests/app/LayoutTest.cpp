@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/KeyMaps.h"
+#include "app/Overlays.h"
+#include "imgui_internal.h"
 #include "tests/app/FakePorts.h"
 #include "tests/support/DeckFixtures.h"
 #include "tests/support/FakeSideService.h"
@@ -112,12 +114,24 @@ TEST_F(Layout, EachLinkStartsOncePerStayAndStopsOnTheFirstPassOutside) {
   net::Json::Parse(R"({"page":1})", s.termWindow.page);
   s.termWindow.decks.resize(2);
   s.termWindow.deckMap = true;
+  s.termWindow.binds = {{"Ctrl+F10", "/deckmap"}};
+  Pass(true);  // the terminal is drawn open
+  s.termWindow.captureActive = s.termWindow.captureOpen = true;
   Pass(false);
   EXPECT_EQ(Running(), std::vector<bool>(4, false));
   EXPECT_FALSE(s.termWindow.open);
   EXPECT_EQ(s.termWindow.page.type, 0) << "the page is dropped";
   EXPECT_TRUE(s.termWindow.decks.empty());
   EXPECT_FALSE(s.termWindow.deckMap);
+  EXPECT_TRUE(s.termWindow.binds.empty());
+  EXPECT_FALSE(s.termWindow.captureActive);
+  EXPECT_FALSE(s.termWindow.captureOpen);
+  const auto byes = [&] {
+    int n = 0;
+    for (const auto& [op, body] : s.termLink.TestQueued()) n += op == "bye";
+    return n;
+  };
+  EXPECT_EQ(byes(), 0) << "leaving the world says no goodbye";
   EXPECT_FALSE(s.pcdWindow.open);
   EXPECT_FALSE(s.repairWindow.open);
   Pass(false);
@@ -125,6 +139,7 @@ TEST_F(Layout, EachLinkStartsOncePerStayAndStopsOnTheFirstPassOutside) {
 
   Pass(true);  // a new stay
   EXPECT_EQ(Running(), std::vector<bool>(4, true));
+  EXPECT_EQ(byes(), 0) << "nor on coming back";
   EXPECT_TRUE(AllAsked(2)) << "each link connected again";
 }
 
@@ -281,6 +296,31 @@ TEST(LayoutSteps, TheDeviceDrawsInTheWorldOnlyAndNotInTheChatDemo) {
     s.panels.pcdOpen = false;
     ui.Frame([&] { app::InterfaceFirst(s); });
   }
+}
+
+TEST(LayoutSteps, AGameMessagePlaysTheCueOnceAndShowsInTheToastStrip) {
+  test::ImGuiHarness ui;
+  test::WorldShell w;
+  app::Shell& s = *w.s;
+  s.keyPorts = std::make_unique<FakeSide>();
+  s.classic = false;
+  s.scale = 1;
+  const test::ImGuiHarness::Draw pass = [&] {
+    app::RemainingWindows(s);
+    app::Overlays(s);
+  };
+  ui.Frames(2, pass);
+  EXPECT_TRUE(w.p->sounds.empty());
+  s.session.world.Record(225, wt::One(1234));
+  const std::string text = ui.Text(pass);
+  EXPECT_EQ(w.p->sounds, (std::vector<std::pair<int, float>>{{10, 0.4f}}));
+  EXPECT_EQ(s.worldPanels.toasts, (std::vector<std::string>{"Game message #1234"}));
+  EXPECT_NE(text.find("Game message #1234"), std::string::npos) << text;
+  ui.Frames(3, pass);
+  EXPECT_EQ(w.p->sounds.size(), 1u) << "once";
+  ImGuiWindow* strip = ImGui::FindWindowByName("##toasts");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(strip->Active);
 }
 
 // A plan of two decks of 10 with the given transporter console tiles (level, x, z, word).

@@ -15,7 +15,7 @@ SDL_GLContext g_context = nullptr;
 std::string g_error;
 
 // At exit, before the leak checker stops the world: the device, the context (whose end joins the driver's
-// rasteriser threads), the window and the display connection.
+// rasteriser threads) and the window.
 void CloseAtExit() {
   if (!g_context) return;
   SDL_GL_MakeCurrent(g_window, g_context);
@@ -25,7 +25,7 @@ void CloseAtExit() {
   g_context = nullptr;
   SDL_DestroyWindow(g_window);
   g_window = nullptr;
-  SDL_Quit();
+  // No SDL_Quit: it unloads the GL driver, whose own leaks the leak checker could then not name.
 }
 
 }  // namespace

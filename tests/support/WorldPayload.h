@@ -134,4 +134,76 @@ inline Bytes OtherShip(std::uint32_t id, std::uint32_t system, const std::string
   return p;
 }
 
+// The world panels' records. Texts are cut to their fields, which are zero-filled.
+// Message 342, the server popup: a word, the title (40 bytes at 4), the text (1028 bytes at 44).
+inline Bytes PopupMsg(const std::string& title, const std::string& text) {
+  Bytes p(44 + 1028, 0);
+  PutS(p, 4, title.substr(0, 39));
+  PutS(p, 44, text.substr(0, 1027));
+  return p;
+}
+
+// Message 149, a sign's text: the object, the text (256 bytes at 4).
+inline Bytes SignMsg(std::uint32_t object, const std::string& text) {
+  Bytes p(4 + 256, 0);
+  Put(p, 0, object);
+  PutS(p, 4, text.substr(0, 255));
+  return p;
+}
+
+// Message 352, a data pad: the object, the text (7168 bytes at 4, cut at `cap` bytes).
+inline Bytes PadMsg(std::uint32_t object, const std::string& text, std::size_t cap = 7168) {
+  Bytes p(4 + 7168, 0);
+  Put(p, 0, object);
+  PutS(p, 4, text.substr(0, cap));
+  return p;
+}
+
+// Message 357, a crew invitation: inviter (80 bytes at 44) and ship (80 bytes at 124).
+inline Bytes InviteMsg(const std::string& inviter, const std::string& ship) {
+  Bytes p(204, 0);
+  PutS(p, 44, inviter.substr(0, 79));
+  PutS(p, 124, ship.substr(0, 79));
+  return p;
+}
+
+// Message 264, a residence: id, word 1, owner (64 bytes at 60), the walls, floor, trim and door colours, the lease
+// start (624) and the overdue flag (632).
+struct Residence {
+  std::uint32_t id = 0, word1 = 0;
+  std::string owner;
+  std::uint32_t walls = 0, floor = 0, trim = 0, door = 0;
+  std::uint32_t leased = 0, overdue = 0;
+};
+inline Bytes HouseMsg(const Residence& r) {
+  Bytes p(648, 0);
+  Put(p, 0, r.id);
+  Put(p, 4, r.word1);
+  PutS(p, 60, r.owner.substr(0, 63));
+  Put(p, 280, r.walls);
+  Put(p, 324, r.floor);
+  Put(p, 368, r.trim);
+  Put(p, 412, r.door);
+  Put(p, 624, r.leased);
+  Put(p, 632, r.overdue);
+  return p;
+}
+
+// Message 165, a door keypad: word 0, the door, the owner flag (16), word 14 (56).
+inline Bytes KeypadMsg(std::uint32_t first, std::uint32_t door, bool owned, std::uint32_t word14) {
+  Bytes p(60, 0);
+  Put(p, 0, first);
+  Put(p, 4, door);
+  Put(p, 16, owned ? 1 : 0);
+  Put(p, 56, word14);
+  return p;
+}
+
+// A payload of these words.
+inline Bytes WordsMsg(const std::vector<std::uint32_t>& words) {
+  Bytes p(4 * words.size(), 0);
+  for (std::size_t i = 0; i < words.size(); ++i) Put(p, 4 * i, words[i]);
+  return p;
+}
+
 }  // namespace wt

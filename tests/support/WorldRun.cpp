@@ -126,4 +126,13 @@ std::vector<FakeServer::Got> WorldRun::Received(std::uint32_t id, std::size_t mi
   return out;
 }
 
+std::vector<std::string> WorldRun::Said() const {
+  std::vector<std::string> out;
+  for (const FakeServer::Got& g : Received(133, 5)) {
+    const char* t = reinterpret_cast<const char*>(g.payload.data() + 4);
+    out.emplace_back(t, strnlen(t, g.payload.size() - 4));
+  }
+  return out;
+}
+
 }  // namespace test

@@ -46,6 +46,8 @@ class WorldRun : public testing::Test {
   std::filesystem::file_time_type Now() const;
   // The game-link messages of this id the server received with at least minBytes of payload.
   std::vector<FakeServer::Got> Received(std::uint32_t id, std::size_t minBytes = 0) const;
+  // The texts of the chat and command lines (133) the server received, in order.
+  std::vector<std::string> Said() const;
 
   FakeServer server;
   // Where Ada enters the world: a fixture's constructor may move it (the server's thread reads it once started).

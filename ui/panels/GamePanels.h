@@ -165,4 +165,7 @@ class GamePanels {
   std::string bankStatus;
 };
 
+// Test seam: forgets the last automatic mission list request.
+void ResetMissionAsk();
+
 }  // namespace ui

@@ -84,6 +84,9 @@ class CommandStation {
   void CourseAndMissions(const StationFrame& f);
 
   std::string head_;  // the header line, kept to spare an allocation a frame
+  // Buffers the panels reuse every frame: the scope's distances and the texts they put together.
+  std::vector<double> srDist_;
+  std::string detail_, status_, officer_;
 };
 
 class EngineeringConsole {

@@ -1,10 +1,8 @@
-// The terminal, device, repair and ship-management windows: their calls are in place, their contents come later,
-// so none of them draws anything yet.
+// The device, repair and ship-management windows: their calls are in place, their contents come later, so none of
+// them draws anything yet.
 #include "ui/windows/Windows.h"
 
 namespace ui {
-
-void TermWindow::Draw(net::TermLink&, float) {}
 
 void PcdWindow::Draw(net::PcdLink&, float) {}
 

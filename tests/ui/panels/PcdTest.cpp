@@ -1,10 +1,15 @@
 // The personal records device in the headless harness with a real session that never logs in: the frame (tab
 // requests, the close box and the sleeve, the older look, the shop watch, the ship name file) and the Stats,
-// Inventory, Shop, Space and Bank tabs on world records fed through World::Record.
+// Inventory, Shop, Space, Bank, Missions, Nearby and Coms tabs and the Skills window on world records fed through
+// World::Record.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,32 @@ struct Held {
 };
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Vertices of the last frame in this colour, and the index of the first (-1: none) in drawing order.
+struct Colour {
+  int count = 0;
+  long first = -1;
+};
+Colour ColourIn(const test::ImGuiHarness& ui, const ImVec4& c) {
+  const ImU32 want = ImGui::GetColorU32(c);
+  Colour out;
+  long at = 0;
+  for (const ImDrawList* l : ui.Data()->CmdLists)
+    for (const ImDrawVert& v : l->VtxBuffer) {
+      if (v.col == want) {
+        if (out.first < 0) out.first = at;
+        ++out.count;
+      }
+      ++at;
+    }
+  return out;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+  return n;
+}
 
 class Pcd : public testing::Test {
  protected:
@@ -581,3 +612,514 @@ TEST_F(Pcd, BankAmountsBelowOneDisableTheirButtons) {
 }
 
 }  // namespace
+
+// ---- Missions, Nearby and Coms ----
+
+namespace {
+
+// A mission list message 168 with these rows {kind, done, text}.
+struct MissionRow {
+  std::uint32_t kind;
+  bool done;
+  std::string text;
+};
+wt::Bytes MissionList(const std::vector<MissionRow>& rows) {
+  wt::Bytes p(1884, 0);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    wt::Put(p, 156 * i, rows[i].kind);
+    wt::Put(p, 156 * i + 24, rows[i].done ? 1 : 0);
+    wt::PutS(p, 156 * i + 28, rows[i].text);
+  }
+  return p;
+}
+
+// An object record at (x, z) hundredths of a tile with this model.
+wt::Bytes Thing(std::int32_t x, std::int32_t z, std::uint32_t model = 0, std::int32_t height = 0) {
+  wt::Bytes r(200, 0);
+  wt::Put(r, 24, static_cast<std::uint32_t>(x));
+  wt::Put(r, 28, static_cast<std::uint32_t>(height));
+  wt::Put(r, 32, static_cast<std::uint32_t>(z));
+  wt::Put(r, 132, model);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(Pcd, TheMissionListIsAskedForEveryFiveSecondsUntilItArrives) {
+  ui::ResetMissionAsk();
+  rig.ui.Step(0.5f);
+  Show(5);
+  std::vector<double> asked;
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      rig.ui.Frame(draw);
+      for (const std::string& r : rig.TakeRaw()) {
+        EXPECT_EQ(r, "168 {}");
+        asked.push_back(ImGui::GetTime());
+      }
+    }
+  };
+  run(38);  // to 20 s
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_DOUBLE_EQ(asked[0], 5.5) << "the first once the clock passes 5 s";
+  EXPECT_DOUBLE_EQ(asked[1], 10.5);
+  EXPECT_DOUBLE_EQ(asked[2], 15.5);
+  rig.Record(168, MissionList({}));
+  asked.clear();
+  run(40);
+  EXPECT_TRUE(asked.empty()) << "a received list, even an empty one, stops the requests";
+  EXPECT_TRUE(Has(rig.ui.Text(draw), "No mission on the list."));
+  ASSERT_TRUE(Click("REFRESH"));
+  ASSERT_TRUE(Click("/mission"));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"168 {}"});
+  EXPECT_EQ(rig.TakeSaid(), Rows{"-1 /mission"});
+}
+
+TEST_F(Pcd, MissionEntriesByKindAndDoneFlag) {
+  ui::ResetMissionAsk();
+  rig.Record(168, MissionList({{304, true, "Scout the ridge"}, {999, false, "%s%s%n"}, {7, false, "Haul"}}));
+  Show(5);
+  const std::string text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "[done]  Scout the ridge")) << text;  // the log puts a blank between the two parts
+  EXPECT_TRUE(Has(text, "  %s%s%n"));
+  EXPECT_TRUE(Has(text, "  Haul"));
+  EXPECT_FALSE(Has(text, "No mission on the list."));
+  EXPECT_FALSE(Has(text, "from the server messages"));
+  const Colour done = ColourIn(rig.ui, ImVec4(0.5f, 0.7f, 0.5f, 1.0f));
+  const Colour amber = ColourIn(rig.ui, ImVec4(0.9f, 0.8f, 0.3f, 1.0f));
+  const Colour green = ColourIn(rig.ui, ImVec4(0.4f, 1.0f, 0.4f, 1.0f));
+  const Colour pale = ColourIn(rig.ui, ImVec4(0.85f, 0.9f, 1.0f, 1.0f));
+  EXPECT_EQ(done.count, 4 * 6) << "the six glyphs of [done]";
+  EXPECT_EQ(amber.count, 4 * 13) << "Scout the ridge";
+  EXPECT_LT(done.first, amber.first) << "the prefix first";
+  EXPECT_EQ(green.count, 4 * 6);
+  EXPECT_EQ(pale.count, 4 * 4);
+  EXPECT_TRUE(rig.TakeRaw().empty()) << "a received list is not asked for";
+}
+
+TEST_F(Pcd, WithoutAListTheNewestMissionLinesOfTheChatShow) {
+  ui::ResetMissionAsk();
+  rig.session.world.PostSystem("Server", "Permission granted");
+  rig.session.world.PostSystem("Server", "Objective: reach the Bank");
+  rig.session.world.PostSystem("Server", "the weather is fine");
+  for (int i = 0; i < 6; ++i) rig.session.world.PostSystem("Server", "mission step " + std::to_string(i));
+  Show(5);
+  std::string text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "Mission list not received yet; from the server messages:")) << text;
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(Has(text, "mission step " + std::to_string(i))) << i;
+  EXPECT_FALSE(Has(text, "Objective")) << "six newer lines fill the six places";
+  // With the newest lines about something else, the older ones show, newest first.
+  for (int i = 0; i < 300; ++i) rig.session.world.PostSystem("Server", "chatter");
+  text = rig.ui.Text(draw);
+  EXPECT_FALSE(Has(text, "mission step")) << "older than the newest 300 lines";
+  for (int i = 0; i < 294; ++i) rig.session.world.PostSystem("Server", "x");
+  rig.session.world.PostSystem("Server", "Permission %s%s%n");
+  rig.session.world.PostSystem("Server", "Objective: reach the Bank");
+  text = rig.ui.Text(draw);
+  const std::size_t objective = text.find("Objective: reach the Bank"), permission = text.find("Permission %s%s%n");
+  ASSERT_NE(objective, std::string::npos) << text;
+  ASSERT_NE(permission, std::string::npos);
+  EXPECT_LT(objective, permission) << "newest first";
+  EXPECT_FALSE(Has(text, "weather"));
+  rig.Record(168, MissionList({}));
+  text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "No mission on the list."));
+  EXPECT_TRUE(Has(text, "Objective: reach the Bank")) << "an empty list keeps the fallback";
+}
+
+TEST_F(Pcd, NearbyListsNearestFirstWithinTheRadius) {
+  panels.itemNames[6001] = "Crate";
+  rig.Record(115, wt::Obj(3, 501, Thing(800, 0, 7777)));    // 8.0 tiles, no item name
+  rig.Record(115, wt::Obj(3, 502, Thing(0, -250, 6001)));   // 2.5
+  rig.Record(115, wt::Obj(3, 503, Thing(300, 400, 6001)));  // 5.0
+  rig.Record(115, wt::Obj(5, 504, Thing(100, 0)));          // a nameless person at 1.0
+  rig.Record(115, wt::Obj(5, kOwn, wt::PersonRecord("Ada", "Vance")));
+  rig.session.world.SetOwnId(kOwn);
+  Show(6);
+  std::string text = rig.ui.Text(draw);
+  const Rows order = {"Person   (1.0 tiles)", "Crate (6001)   (2.5 tiles)", "Crate (6001)   (5.0 tiles)",
+                      "Object type 7777, kind 3   (8.0 tiles)"};
+  std::size_t at = 0;
+  for (const std::string& part : order) {
+    const std::size_t next = text.find(part, at);
+    ASSERT_NE(next, std::string::npos) << part << " in\n" << text;
+    at = next + part.size();
+  }
+  EXPECT_FALSE(Has(text, "Ada Vance")) << "the own object is left out";
+  panels.nearRadius = 5;
+  text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "(2.5 tiles)"));
+  EXPECT_TRUE(Has(text, "(5.0 tiles)")) << "the radius is inclusive";
+  EXPECT_FALSE(Has(text, "8.0 tiles"));
+  panels.nearPeopleOnly = true;
+  text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "Person   (1.0 tiles)"));
+  EXPECT_FALSE(Has(text, "Crate"));
+  panels.nearRadius = 0.5f;
+  EXPECT_TRUE(Has(rig.ui.Text(draw), "Nothing within that radius."));
+}
+
+TEST_F(Pcd, NearbyObjectButtonsAndTheReceivingHand) {
+  const struct {
+    const char* what;
+    std::vector<Held> held;
+    const char* pick;  // null: no Pick up
+  } cases[] = {
+      {"both free", {}, "124 {502, 34, 0}"},
+      {"34 taken", {{34, 5000, 1}}, "124 {502, 35, 0}"},
+      {"35 taken", {{35, 5000, 1}}, "124 {502, 34, 0}"},
+      {"both taken", {{34, 5000, 1}, {35, 5001, 1}}, nullptr},
+  };
+  rig.Record(115, wt::Obj(3, 502, Thing(0, 250, 6001, 120)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Own(c.held);
+    Show(6);
+    EXPECT_EQ(rig.ui.Find("Pick up").empty(), c.pick == nullptr);
+    if (!c.pick) continue;
+    ASSERT_TRUE(Click("Pick up"));
+    EXPECT_EQ(rig.TakeRaw(), Rows{c.pick});
+  }
+  for (const char* b : {"Use", "Examine", "Read/Write"}) ASSERT_TRUE(Click(b)) << b;
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"118 {502}", "129 {502}", "351 {502}"}));
+  EXPECT_TRUE(rig.ui.Find("Door").empty()) << "not a door";
+  ASSERT_TRUE(Click("Go"));
+  EXPECT_TRUE(rig.session.walkPending);
+  EXPECT_EQ(rig.session.walkX, 0);
+  EXPECT_EQ(rig.session.walkY, 120);
+  EXPECT_EQ(rig.session.walkZ, 250);
+  EXPECT_TRUE(rig.session.walkPathFind);
+  EXPECT_EQ(rig.session.walkMode, 0);
+  EXPECT_TRUE(rig.TakeSaid().empty());
+}
+
+TEST_F(Pcd, TheDoorButtonOnlyUnderThreeTiles) {
+  const struct {
+    std::int32_t x;
+    bool door;
+  } cases[] = {{300, false}, {299, true}, {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    rig.Record(115, wt::Obj(1, 700, Thing(c.x, 0)));
+    Show(6);
+    EXPECT_EQ(rig.ui.Find("Door").size(), c.door ? 1u : 0u);
+    if (!c.door) continue;
+    ASSERT_TRUE(Click("Door"));
+    EXPECT_EQ(rig.TakeRaw(), Rows{"140 {1, 700, 0, 0, 0}"});
+  }
+}
+
+TEST_F(Pcd, NearbyPeopleTalkSelectAndTeach) {
+  rig.Record(115, wt::Obj(5, 600, wt::PersonRecord("%s%s%n", "")));
+  Show(6);
+  std::string text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "%s%s%n   (0.0 tiles)")) << text;
+  EXPECT_TRUE(rig.ui.Find("Pick up").empty()) << "people have no object buttons";
+  for (const char* b : {"Talk", "Buy", "Assignment", "Select"}) ASSERT_TRUE(Click(b)) << b;
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 hello", "-1 buy", "-1 assignment"}));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"117 {600, 0, 0}"});
+  ASSERT_TRUE(Click("Teach"));
+  text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "Teach %s%s%n:")) << text;
+  for (const char* s : ui::kSkills) EXPECT_EQ(rig.ui.Find(s).size(), 1u) << s;
+  ASSERT_TRUE(Click(ui::kSkills[24]));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"269 {600, 24, 0}"});
+}
+
+TEST_F(Pcd, ComsWithoutAHandcommIsDisabledButTheTeleportHeader) {
+  const struct {
+    const char* what;
+    std::vector<Held> held;
+    bool has;
+  } cases[] = {
+      {"nothing", {}, false},
+      {"another item", {{40, 14023, 1}}, false},
+      {"14020 carried", {{40, 14020, 1}}, true},
+      {"14022 worn", {{3, 14022, 1}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Own(c.held);
+    Show(7);
+    const std::string text = rig.ui.Text(draw);
+    EXPECT_EQ(Has(text, "No PCD sleeve equipped."), !c.has);
+    EXPECT_EQ(ColourIn(rig.ui, ImVec4(1.0f, 0.75f, 0.3f, 1.0f)).count > 0, !c.has);
+    EXPECT_EQ(rig.ui.Find("Get a PCD sleeve (GM: /give 14020)").size(), c.has ? 0u : 1u);
+    for (const char* b : {"Status", "Save", "Talk to ship", "Tune", "Distress call", "status report"}) {
+      ASSERT_NE(One(b), nullptr) << b;
+      EXPECT_EQ(found[0].disabled, !c.has) << b;
+    }
+    ASSERT_NE(One("Planet teleport (GM only)"), nullptr);
+    EXPECT_FALSE(found[0].disabled);
+  }
+  Own({});
+  Show(7);
+  ASSERT_TRUE(Click("Get a PCD sleeve (GM: /give 14020)"));
+  ASSERT_TRUE(Click("Status"));
+  EXPECT_EQ(rig.TakeSaid(), Rows{"-1 /give 14020"}) << "a disabled button says nothing";
+}
+
+TEST_F(Pcd, ComsCommands) {
+  Own({{40, 14021, 1}});
+  Show(7);
+  ImGui::SetWindowSize("Personal Records", ImVec2(1200, 700));  // the quick orders' line is wide
+  rig.ui.Frames(2, draw);
+  for (const char* b : {"Status", "On", "Off", "List my ships", "Transport (ship that answers)", "Distress call"})
+    ASSERT_TRUE(Click(b)) << b;
+  EXPECT_EQ(rig.TakeSaid(),
+            (Rows{"-1 /hc status", "-1 /hc on", "-1 /hc off", "-1 /myships", "-1 /hc beam", "-1 /hc distress"}));
+  // Incomplete texts send nothing.
+  for (const char* b :
+       {"Request transport aboard", "Talk to ship", "Call (uses message above)", "Locate", "Say on frequency"})
+    ASSERT_TRUE(Click(b)) << b;
+  EXPECT_TRUE(rig.TakeSaid().empty());
+
+  std::snprintf(panels.comText, sizeof panels.comText, "status");
+  ASSERT_TRUE(Click("Talk to ship"));
+  ASSERT_TRUE(Click("red alert"));
+  std::snprintf(panels.shipName, sizeof panels.shipName, "Endeavour");
+  ASSERT_TRUE(Click("Talk to ship"));
+  ASSERT_TRUE(Click("land"));
+  ASSERT_TRUE(Click("Request transport aboard"));
+  ASSERT_TRUE(Click("Call (uses message above)"));
+  std::snprintf(panels.comWho, sizeof panels.comWho, "Ada");
+  ASSERT_TRUE(Click("Call (uses message above)"));
+  ASSERT_TRUE(Click("Locate"));
+  ASSERT_TRUE(Click("Say on frequency"));
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 /hc ship status", "-1 /hc ship red alert", "-1 /hc ship Endeavour status",
+                                  "-1 /hc ship Endeavour land", "-1 /hc ship Endeavour beam me up",
+                                  "-1 /hc call Ada status", "-1 /hc locate Ada", "-1 /hc say status"}));
+  // A ship name from the file with control bytes splices them as blanks.
+  std::snprintf(panels.shipName, sizeof panels.shipName, "Star\tRunner\x1b");
+  ASSERT_TRUE(Click("Request transport aboard"));
+  EXPECT_EQ(rig.TakeSaid(), Rows{"-1 /hc ship Star Runner  beam me up"});
+
+  ASSERT_TRUE(Click("Distress 911.0"));
+  EXPECT_STREQ(panels.comFreq, "911.0");
+  ASSERT_TRUE(Click("Tune"));
+  ASSERT_TRUE(Click("Hailing 1000.0"));
+  EXPECT_STREQ(panels.comFreq, "1000.0");
+  panels.comFreq[0] = '\0';
+  ASSERT_TRUE(Click("Tune"));
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 /hc freq 911.0", "-1 /hc freq 911.0", "-1 /hc freq 1000.0", "-1 /hc freq "}));
+}
+
+TEST_F(Pcd, TeleportDestinationsAndTypedTiles) {
+  Show(7);
+  EXPECT_TRUE(rig.ui.Find("Plaza").empty()) << "the header starts closed";
+  ASSERT_TRUE(Click("Planet teleport (GM only)"));
+  ASSERT_TRUE(Click("Go"));
+  ASSERT_TRUE(Click("Plaza"));
+  ASSERT_TRUE(Click("GalxMaret"));
+  panels.tpTileX = 2147483647;
+  panels.tpTileZ = -2147483647 - 1;
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(Click("Go"));
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 /tp 18600 16400", "-1 /tp 18600 16400", "-1 /tp 18600 17400",
+                                  "-1 /tp 214748364700 -214748364800"}));
+}
+
+TEST_F(Pcd, SaveReplacesTheShipNameFile) {
+  const std::string dir = paneltest::Folder("comsave");
+  paneltest::Write(dir + "pcd_ship.txt", "Old name that is longer\n");
+  panels.dataDir = dir;
+  Own({{40, 14020, 1}});
+  Show(7);
+  EXPECT_STREQ(panels.shipName, "Old name that is longer");
+  std::snprintf(panels.shipName, sizeof panels.shipName, "Endeavour");
+  ASSERT_TRUE(Click("Save"));
+  std::ifstream in(dir + "pcd_ship.txt", std::ios::binary);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), "Endeavour\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "pcd_ship.txt.tmp"));
+  EXPECT_TRUE(rig.TakeSaid().empty());
+  // A folder that cannot take the file: nothing happens.
+  panels.dataDir = dir + "missing/";
+  ASSERT_TRUE(Click("Save"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "missing"));
+}
+
+// ---- Skills window ----
+
+namespace {
+
+constexpr int kPhysicalAt = 8 * 40, kMentalAt = 8 * 41, kTotalAt = 8 * 42;
+
+class Skills : public Pcd {
+ protected:
+  // A text frame (Text) lists every row; a plain frame records the buttons of the rows in view only.
+  Skills() {
+    draw = [this] { panels.Skills(rig.session, 1.0f, &open); };
+  }
+  // Places every sheet field and sends a block with these skill values (hundredths) and pools.
+  void Sheet(const std::array<std::uint32_t, ui::kSheetSkills>& skills, std::uint32_t physical, std::uint32_t mental,
+             std::uint32_t total) {
+    wt::Bytes block(12 + 1304, 0);
+    wt::Put(block, 8, 1304);
+    for (int i = 0; i < ui::kSheetSkills; ++i) {
+      ui::g_sheetPlaces[ui::kSheetSkill0 + i] = 8 * (i + 1);
+      wt::Put(block, 12 + 8 * (i + 1), skills[static_cast<std::size_t>(i)]);
+    }
+    ui::g_sheetPlaces[ui::kSheetPhysicalPool] = kPhysicalAt;
+    ui::g_sheetPlaces[ui::kSheetMentalPool] = kMentalAt;
+    ui::g_sheetPlaces[ui::kSheetExperience] = kTotalAt;
+    wt::Put(block, 12 + kPhysicalAt, physical);
+    wt::Put(block, 12 + kMentalAt, mental);
+    wt::Put(block, 12 + kTotalAt, total);
+    rig.Record(120, block);
+  }
+  bool open = true;
+};
+
+}  // namespace
+
+TEST(SkillEffect, TextsByIndex) {
+  const struct {
+    int skill;
+    double value;
+    const char* text;
+  } cases[] = {
+      {29, 200, "enemy hit chance x0.50"},
+      {29, 100, "enemy hit chance x0.70"},
+      {1, 60, "hit bonus +6%"},
+      {3, 125, "hit bonus +12%"},
+      {30, 50, "shield recharge x1.50"},
+      {32, 200, "emergency repair time x0.40"},
+      {36, 50, "beam / torpedo damage x1.20"},
+      {37, 25, "hit chance x1.10"},
+      {4, 80, ""},
+      {0, 80, ""},
+      {31, 80, ""},
+      {38, 80, ""},
+      {-1, 80, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::SkillEffect(c.skill, c.value), c.text) << c.skill << " " << c.value;
+  EXPECT_EQ(ui::SubSkills().size(), 15u);
+  EXPECT_STREQ(ui::SkillLinkOf(16).trains, "speaking Zizir");
+  EXPECT_STREQ(ui::SkillLinkOf(38).trains, "");
+}
+
+TEST_F(Skills, UnreceivedAndUnplacedSheets) {
+  rig.ui.Frame(draw);
+  EXPECT_TRUE(Has(rig.ui.Text(draw), "Skills not received yet."));
+  EXPECT_TRUE(rig.ui.Find("Train").empty());
+  wt::Bytes block(12 + 1304, 0);
+  wt::Put(block, 8, 1304);
+  rig.Record(120, block);
+  const std::string text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "Experience: physical --   mental --   (total --)")) << text;
+  EXPECT_TRUE(Has(text, "Skill Cap:  -- / 550.0"));
+  EXPECT_EQ(Count(text, "| -- | M |") + Count(text, "| -- | P |"), 38u) << text;
+  EXPECT_EQ(Count(text, "| -- | | |"), 15u) << "the sub-skill rows";
+  const auto train = rig.ui.Find("Train");
+  ASSERT_EQ(train.size(), 38u);
+  for (const auto& t : train) EXPECT_TRUE(t.disabled);
+  EXPECT_FALSE(Has(text, "  |  ")) << "no effect over an unknown value";
+  EXPECT_TRUE(Has(text, "firing hand weapons  >  Combat (X), Gear (Ctrl+G)"));
+}
+
+TEST_F(Skills, TheCapSumAndItsColour) {
+  const ImVec4 blue(0.5f, 0.8f, 1.0f, 1.0f), red(1.0f, 0.3f, 0.25f, 1.0f);
+  const struct {
+    std::vector<std::uint32_t> values;
+    const char* shown;
+    bool over;
+  } cases[] = {
+      {{6000, 11000, 4000}, "Skill Cap:  80.0 / 550.0", false},
+      {{15000, 15000, 15000, 12500}, "Skill Cap:  550.0 / 550.0", false},
+      {{15000, 15000, 15000, 12505}, "Skill Cap:  550.1 / 550.0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::array<std::uint32_t, ui::kSheetSkills> v{};
+    for (std::size_t i = 0; i < c.values.size(); ++i) v[i] = c.values[i];
+    Sheet(v, 7, 8, 9);
+    const std::string text = rig.ui.Text(draw);
+    EXPECT_TRUE(Has(text, c.shown)) << text;
+    EXPECT_TRUE(Has(text, "Experience: physical 7   mental 8   (total 9)"));
+    EXPECT_EQ(ColourIn(rig.ui, red).count > 0, c.over);
+    EXPECT_EQ(ColourIn(rig.ui, blue).count > 0, !c.over);
+  }
+}
+
+TEST_F(Skills, TrainNeedsAValueInRangeAndAFullPool) {
+  std::array<std::uint32_t, ui::kSheetSkills> v{};
+  v[0] = 5000;   // mental, pool 100
+  v[1] = 5000;   // physical, pool 99
+  v[4] = 12000;  // at the top
+  v[5] = 11999;
+  Sheet(v, 99, 100, 0);
+  rig.ui.Frames(3, draw);
+  const auto train = rig.ui.Find("Train");
+  ASSERT_GE(train.size(), 7u) << "the rows in view";
+  EXPECT_FALSE(train[0].disabled) << "mental at 50 with 100";
+  EXPECT_TRUE(train[1].disabled) << "physical at 50 with 99";
+  EXPECT_TRUE(train[4].disabled) << "120";
+  EXPECT_FALSE(train[5].disabled) << "119.99";
+  EXPECT_TRUE(train[6].disabled) << "0";
+  rig.ui.ClickId(train[5].id, draw);
+  rig.ui.Frame(draw);
+  EXPECT_EQ(rig.TakeRaw(), Rows{"217 {5}"});
+  const std::string text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "| Cooking | 50.0 | M |")) << text;
+  EXPECT_TRUE(Has(text, "| Hand to Hand Unarmed | 50.0 | P |"));
+  EXPECT_TRUE(Has(text, "fighting unarmed  >  Combat (X)  |  hit bonus +5%"));
+  EXPECT_TRUE(Has(text, "comms station work, repairing comm systems  >  Stations > Communications (O) |"))
+      << "no effect text, no separator";
+}
+
+TEST_F(Skills, SubSkillRowsFollowTheirSkill) {
+  std::array<std::uint32_t, ui::kSheetSkills> v{};
+  v[29] = 4250;
+  Sheet(v, 0, 0, 0);
+  const std::string text = rig.ui.Text(draw);
+  auto subRows = [&](int j) {
+    const std::size_t from = text.find(std::string("| ") + ui::kSkills[j] + " |");
+    const std::size_t to = text.find(std::string("| ") + ui::kSkills[j + 1] + " |");
+    EXPECT_NE(from, std::string::npos) << j;
+    EXPECT_NE(to, std::string::npos) << j;
+    return Count(text.substr(from, to - from), "   - ");
+  };
+  EXPECT_EQ(subRows(29), 3u);
+  EXPECT_EQ(subRows(36), 3u);
+  EXPECT_EQ(subRows(3), 2u);
+  EXPECT_EQ(subRows(4), 0u);
+  EXPECT_TRUE(Has(text, "|    - Pursuit | 42.5 |")) << text;
+  EXPECT_TRUE(Has(text, "attack runs close in tighter and faster (closing distance -0.3%/pt)"));
+}
+
+TEST_F(Skills, TrainingAnswersInTheirColours) {
+  Sheet({}, 0, 0, 0);
+  const ImVec4 green(0.4f, 1.0f, 0.5f, 1.0f), orange(1.0f, 0.7f, 0.3f, 1.0f);
+  rig.ui.Frame(draw);
+  EXPECT_EQ(ColourIn(rig.ui, green).count + ColourIn(rig.ui, orange).count, 0);
+  rig.Record(225, wt::One(48));
+  EXPECT_TRUE(Has(rig.ui.Text(draw), "You need more experience to train that skill (100 XP)."));
+  EXPECT_GT(ColourIn(rig.ui, orange).count, 0);
+  EXPECT_EQ(ColourIn(rig.ui, green).count, 0);
+  rig.Record(225, wt::One(47));
+  EXPECT_TRUE(Has(rig.ui.Text(draw), "Skill increased."));
+  EXPECT_EQ(ColourIn(rig.ui, green).count, 4 * 15);
+  EXPECT_EQ(ColourIn(rig.ui, orange).count, 0);
+}
+
+TEST_F(Skills, AttributesNeedTheWholeRecord) {
+  rig.session.world.SetOwnId(kOwn);
+  wt::Bytes r(4967, 0);
+  rig.Record(115, wt::Obj(5, kOwn, r));
+  EXPECT_FALSE(Has(rig.ui.Text(draw), "STR")) << "4967 bytes";
+  r.resize(4968, 0);
+  wt::Put(r, 4912, static_cast<std::uint32_t>(-2000));  // STR -2.0 + 0.5
+  wt::Put(r, 4916, 500);
+  wt::Put(r, 4920, 0x7fffffffu);  // INT, a sum beyond 32 bits
+  wt::Put(r, 4924, 0x7fffffffu);
+  wt::Put(r, 4936, 3000);                               // WIL
+  wt::Put(r, 4948, 6000);                               // CON
+  wt::Put(r, 4964, static_cast<std::uint32_t>(-1000));  // PSI
+  rig.Record(115, wt::Obj(5, kOwn, r));
+  const std::string text = rig.ui.Text(draw);
+  EXPECT_TRUE(Has(text, "| STR | INT | AGI | WIL | CON | CHA | PSI | HP |")) << text;
+  EXPECT_TRUE(Has(text, "| -1.5 | 4294967.3 | 0.0 | 3.0 | 6.0 | 0.0 | -1.0 | 2.5 |")) << text;
+  EXPECT_TRUE(Has(text, "Skills not received yet.")) << "the rest draws without a sheet";
+}

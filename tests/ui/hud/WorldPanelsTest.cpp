@@ -1,0 +1,819 @@
+// The world panels in the headless interface harness with a session that never logs in: the game-message table
+// and its file, toasts and their ages, what the per-frame scan turns into toasts, the server popup and the news
+// ticker, the data pad, emotes, household terminal, door keypad and teaching windows with what they queue, the
+// console look around each window, and the heap use of idle scans and steady frames.
+#include "ui/hud/WorldPanels.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "tests/support/CountingNew.h"
+#include "tests/support/ImGuiHarness.h"
+#include "tests/support/WindowRig.h"
+#include "tests/support/WorldPayload.h"
+#include "ui/hud/E1Names.h"
+
+namespace {
+
+using Draw = test::ImGuiHarness::Draw;
+using Names = std::map<std::uint32_t, std::string>;
+
+// A byte record as the rig's golden rows show it.
+std::string Row(std::uint32_t id, const wt::Bytes& b) {
+  std::string row = std::to_string(id) + " [";
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", b[i]);
+    row += (i ? " " : "") + std::string(hex);
+  }
+  return row + "]";
+}
+
+// Message 265 as the household terminal sends it: the u64 operation and the 648-byte record.
+wt::Bytes HouseOp(std::uint32_t op, std::uint32_t id, std::uint32_t word1 = 0, std::vector<std::uint32_t> cols = {}) {
+  wt::Bytes b(8 + 648, 0);
+  wt::Put(b, 0, op);
+  wt::Put(b, 8, id);
+  wt::Put(b, 12, word1);
+  const std::size_t at[4] = {280, 324, 368, 412};
+  for (std::size_t i = 0; i < cols.size(); ++i) wt::Put(b, 8 + at[i], cols[i]);
+  return b;
+}
+
+ImU32 Packed(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
+
+class Panels : public testing::Test {
+ public:
+  Panels() {
+    rig.session.world.SetOwnId(4242);
+    pump = [this] { news = panels.Pump(rig.session); };
+    popup = [this] { panels.Popup(rig.session, 1.0f); };
+    pad = [this] { panels.DataPad(rig.session, 1.0f); };
+    keypad = [this] { panels.Keypad(rig.session, 1.0f); };
+    teach = [this] { panels.Teach(rig.session, 1.0f); };
+    emotes = [this] { panels.Emotes(rig.session, 1.0f, &emotesOpen); };
+    house = [this] { panels.House(rig.session, 1.0f, &houseOpen); };
+  }
+
+  // One frame of the scan; its result.
+  bool Pump() {
+    rig.ui.Frame(pump);
+    return news;
+  }
+  // The window of this name (or "###id") when the last frame drew it.
+  static ImGuiWindow* Shown(const char* name) {
+    ImGuiWindow* w = ImGui::FindWindowByName(name);
+    return w && w->Active ? w : nullptr;
+  }
+  // Labels of the last frame's items among these.
+  std::vector<std::string> Buttons(const std::vector<std::string>& among) const {
+    std::vector<std::string> out;
+    for (const auto& it : rig.ui.Items())
+      for (const std::string& l : among)
+        if (it.label == l) out.push_back(l);
+    return out;
+  }
+  // Clicks the close box at the right end of the window's title bar.
+  void ClickClose(const char* name, const Draw& draw) {
+    ImGuiWindow* w = Shown(name);
+    ASSERT_NE(w, nullptr) << name;
+    const ImRect bar = w->TitleBarRect();
+    const float size = ImGui::GetCurrentContext()->FontSize;
+    const ImGuiStyle& st = ImGui::GetStyle();
+    rig.ui.Click(bar.Max.x - st.FramePadding.x - size * 0.5f, bar.Min.y + st.FramePadding.y + size * 0.5f, draw);
+  }
+  // Vertices of the last frame in exactly this colour.
+  int Coloured(ImU32 col) const {
+    int n = 0;
+    ImDrawData* d = rig.ui.Data();
+    for (int i = 0; d && i < d->CmdListsCount; ++i)
+      for (const ImDrawVert& v : d->CmdLists[i]->VtxBuffer) n += v.col == col;
+    return n;
+  }
+  void Type(const char* field, const char* text, const Draw& draw) {
+    ASSERT_TRUE(rig.ui.Click(field, draw)) << field;
+    rig.ui.Chars(text);
+    rig.ui.Frame(draw);
+  }
+
+  test::WindowRig rig;
+  ui::WorldPanels panels;
+  bool news = false, emotesOpen = true, houseOpen = true;
+  Draw pump, popup, pad, keypad, teach, emotes, house;
+};
+
+// ---- the game-message table ----
+
+TEST(E1Names, KeysReadAsAtoiClampedToTheIntRange) {
+  const struct {
+    const char* key;
+    std::uint32_t code;
+  } cases[] = {
+      {"12", 12},
+      {"x", 0},
+      {"", 0},
+      {"  42abc", 42},
+      {"+7", 7},
+      {"-5", 4294967291u},
+      {"-0", 0},
+      {"2147483647", 2147483647u},
+      {"2147483648", 2147483647u},
+      {"99999999999", 2147483647u},
+      {"999999999999999999999999999999", 2147483647u},
+      {"-2147483648", 2147483648u},
+      {"-99999999999", 2147483648u},
+      {"- 5", 0},
+      {"\t\n9", 9},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::E1Code(c.key), c.code) << '"' << c.key << '"';
+}
+
+TEST(E1Names, FileFixturesThroughTheLoader) {
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("e1names_" + std::to_string(::getpid()))).string() + "/";
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const std::string& text) {
+    std::ofstream(dir + "e1_messages.json", std::ios::binary) << text;
+  };
+  const std::string mixed =
+      R"({"12": "Docked", "12": "Landed", "x": 5, "-5": "minus five", "99999999999": "far", "7": null,
+          "8": ["a"], "9": "%s%s%n"})";
+  const Names fromMixed = {{12, "Landed"}, {0, ""},      {4294967291u, "minus five"}, {2147483647u, "far"}, {7, ""},
+                           {8, ""},        {9, "%s%s%n"}};
+  const struct {
+    const char* what;
+    const char* file;  // null: no file
+    Names before, after;
+  } cases[] = {
+      {"a mixed object", mixed.c_str(), {}, fromMixed},
+      {"a second load adds and overwrites",
+       R"({"12": "Moored", "13": "Away"})",
+       {{12, "Landed"}, {5, "Five"}},
+       {{12, "Moored"}, {13, "Away"}, {5, "Five"}}},
+      {"an array root", R"(["Docked", "Landed"])", {{5, "Five"}}, {{5, "Five"}}},
+      {"broken JSON", R"({"12": "Docked", "13": )", {{5, "Five"}}, {{5, "Five"}}},
+      {"an empty file", "", {}, {}},
+      {"no file", nullptr, {{5, "Five"}}, {{5, "Five"}}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir + "e1_messages.json");
+    if (c.file) write(c.file);
+    ui::WorldPanels p;
+    p.names = c.before;
+    p.LoadNames(dir);
+    EXPECT_EQ(p.names, c.after) << c.what;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// ---- toasts and the scan ----
+
+TEST_F(Panels, GameMessagesToastTheirTextOrTheFallback) {
+  panels.LoadNames("/nonexistent/data/");  // no data folder: the table stays empty
+  EXPECT_TRUE(panels.names.empty());
+  rig.ui.Frame(pump);
+  EXPECT_FALSE(news);
+  const struct {
+    const char* what;
+    Names names;
+    std::vector<std::uint32_t> codes;
+    std::vector<std::string> toasts;
+    bool news;
+  } cases[] = {
+      {"a code without an entry", {}, {1234}, {"Game message #1234"}, true},
+      {"a named code", {{12, "Landed"}}, {12}, {"Landed"}, true},
+      {"an empty stored text", {{0, ""}}, {0}, {""}, true},
+      {"a text with format signs", {{9, "%s%s%n"}}, {9}, {"%s%s%n"}, true},
+      {"the three codes of system lines", {}, {47, 48, 49}, {}, false},
+      {"those among others", {}, {47, 4000000000u, 49}, {"Game message #4000000000"}, true},
+  };
+  std::uint64_t seen = 0;
+  for (const auto& c : cases) {
+    panels.names = c.names;
+    panels.toasts.clear();
+    panels.toastTimes.clear();
+    for (std::uint32_t code : c.codes) rig.Record(225, wt::One(code));
+    seen += c.codes.size();
+    EXPECT_EQ(Pump(), c.news) << c.what;
+    EXPECT_EQ(panels.toasts, c.toasts) << c.what;
+    EXPECT_EQ(panels.toastTimes.size(), c.toasts.size()) << c.what;
+    EXPECT_EQ(panels.e1Seq, seen) << c.what << ": every entry advances the sequence";
+    EXPECT_FALSE(Pump()) << c.what << ": nothing new in the next frame";
+  }
+}
+
+TEST_F(Panels, SevenInOneFrameLeaveTheNewestSix) {
+  for (std::uint32_t code = 1; code <= 7; ++code) rig.Record(225, wt::One(code));
+  EXPECT_TRUE(Pump());
+  const std::vector<std::string> six = {"Game message #2", "Game message #3", "Game message #4",
+                                        "Game message #5", "Game message #6", "Game message #7"};
+  EXPECT_EQ(panels.toasts, six);
+  EXPECT_EQ(panels.toastTimes.size(), 6u);
+}
+
+TEST_F(Panels, AToastLivesSixSecondsAndNotAfter) {
+  rig.ui.Frame([&] { panels.Toast("first"); });
+  rig.ui.Step(2.0f);
+  rig.ui.Frame([&] { panels.Toast("second"); });
+  ASSERT_EQ(panels.toastTimes.size(), 2u);
+  const double t = panels.toastTimes[0];
+  EXPECT_NEAR(panels.toastTimes[1] - t, 2.0, 1e-6) << "the interface clock";
+  panels.TickToasts(t + 6.0);
+  EXPECT_EQ(panels.toasts, (std::vector<std::string>{"first", "second"})) << "still listed at t + 6.0";
+  panels.TickToasts(t + 6.001);
+  EXPECT_EQ(panels.toasts, (std::vector<std::string>{"second"}));
+  EXPECT_EQ(panels.toastTimes.size(), 1u);
+  panels.TickToasts(t + 100);
+  EXPECT_TRUE(panels.toasts.empty());
+  EXPECT_TRUE(panels.toastTimes.empty());
+  panels.TickToasts(t + 200);  // nothing left: nothing happens
+}
+
+TEST_F(Panels, TheScanMarksOnlyWhatIsNew) {
+  const struct {
+    const char* what;
+    std::uint32_t id;
+    wt::Bytes payload;
+    std::vector<std::string> toasts;
+    bool news, pending;
+  } cases[] = {
+      {"a popup", 342, wt::PopupMsg("Notice", "Docking fees rise."), {}, true, true},
+      {"a recruiting counter without an invitation", 356, wt::Zeros(204), {}, false, false},
+      {"a sign", 149, wt::SignMsg(5, "Welcome"), {"It says: \"Welcome\""}, true, false},
+      {"the same sign again", 149, wt::SignMsg(5, "Welcome"), {"It says: \"Welcome\""}, true, false},
+      {"a sign with format signs", 149, wt::SignMsg(5, "%s%s%n"), {"It says: \"%s%s%n\""}, true, false},
+      {"an invitation",
+       357,
+       wt::InviteMsg("Bo Rix", "Wanderer"),
+       {"Recruitment invitation from Bo Rix (Wanderer)"},
+       true,
+       false},
+  };
+  for (const auto& c : cases) {
+    panels.toasts.clear();
+    panels.toastTimes.clear();
+    panels.popupPending = false;
+    rig.Record(c.id, c.payload);
+    EXPECT_EQ(Pump(), c.news) << c.what;
+    EXPECT_EQ(panels.toasts, c.toasts) << c.what;
+    EXPECT_EQ(panels.popupPending, c.pending) << c.what;
+    EXPECT_FALSE(Pump()) << c.what << ": an idle frame";
+    EXPECT_EQ(panels.toasts, c.toasts) << c.what;
+  }
+}
+
+// ---- the popup ----
+
+TEST_F(Panels, GalacticNewsIsATickerForTwelveSecondsAndShowsAgainLater) {
+  rig.ui.Step(0.5f);
+  const Draw frame = [&] {
+    pump();
+    popup();
+  };
+  rig.Record(342, wt::PopupMsg("Galactic News", "The fleet returns to Orvane."));
+  EXPECT_TRUE(Pump());
+  int shown = 0;
+  for (int i = 0; i < 40 && panels.popupPending; ++i) {
+    rig.ui.Frame(frame);
+    EXPECT_EQ(Shown("Server message"), nullptr) << "never the modal";
+    if (ImGuiWindow* w = Shown("##news")) {
+      if (++shown == 1) continue;  // placed once its first frame has measured it
+      EXPECT_NEAR(w->Pos.x + w->Size.x * 0.5f, 640, 1) << "top centre";
+      EXPECT_NEAR(w->Pos.y, 60, 1);
+      EXPECT_NEAR(w->Size.x, 460, 1);
+      EXPECT_TRUE(w->Flags & ImGuiWindowFlags_NoInputs);
+    }
+  }
+  EXPECT_FALSE(panels.popupPending) << "the ticker clears itself";
+  EXPECT_EQ(shown, 25) << "0 to 12 s in half seconds";
+  rig.ui.Frame(frame);
+  EXPECT_EQ(Shown("##news"), nullptr);
+
+  rig.Record(342, wt::PopupMsg("Galactic News", "The fleet returns to Orvane."));
+  EXPECT_TRUE(Pump());
+  shown = 0;
+  for (int i = 0; i < 40 && panels.popupPending; ++i) {
+    const std::string text = rig.ui.Text(frame);
+    if (Shown("##news")) {
+      ++shown;
+      EXPECT_NE(text.find("The fleet returns to Orvane."), std::string::npos) << text;
+      EXPECT_NE(text.find("Galactic News"), std::string::npos) << text;
+    }
+  }
+  EXPECT_EQ(shown, 25) << "the same news later shows in full again";
+}
+
+TEST_F(Panels, ATickerCutShortByAModalShowsInFullNextTime) {
+  rig.ui.Step(1.0f);
+  const Draw frame = [&] {
+    pump();
+    popup();
+  };
+  rig.Record(342, wt::PopupMsg("Galactic News", "Pirates near Kesh."));
+  rig.ui.Frames(3, frame);
+  ASSERT_NE(Shown("##news"), nullptr);
+  rig.Record(342, wt::PopupMsg("Notice", "Report to the bridge."));
+  rig.ui.Frames(2, frame);
+  ASSERT_NE(Shown("Server message"), nullptr);
+  rig.ui.Step(20.0f);
+  rig.ui.Frame(frame);
+  rig.ui.Step(1.0f);
+  rig.ui.Press(ImGuiKey_Escape, frame);
+  ASSERT_FALSE(panels.popupPending);
+  rig.Record(342, wt::PopupMsg("Galactic News", "Pirates near Kesh."));
+  rig.ui.Frame(frame);
+  EXPECT_NE(Shown("##news"), nullptr) << "not taken for the ticker of before";
+  EXPECT_TRUE(panels.popupPending);
+}
+
+TEST_F(Panels, AnyOtherTitleIsTheModalThatOkEnterOrEscapeClose) {
+  const struct {
+    const char* what;
+    std::function<void(Panels&)> close;
+  } cases[] = {
+      {"OK", [](Panels& t) { EXPECT_TRUE(t.rig.ui.Click("OK", t.popup)); }},
+      {"Enter", [](Panels& t) { t.rig.ui.Press(ImGuiKey_Enter, t.popup); }},
+      {"Escape", [](Panels& t) { t.rig.ui.Press(ImGuiKey_Escape, t.popup); }},
+  };
+  for (const auto& c : cases) {
+    rig.Record(342, wt::PopupMsg("galactic news", "%s%s%n"));
+    EXPECT_TRUE(Pump());
+    rig.ui.Frame(popup);
+    const std::string text = rig.ui.Text(popup);
+    ImGuiWindow* w = Shown("Server message");
+    ASSERT_NE(w, nullptr) << c.what << ": the lower-case title is no ticker";
+    EXPECT_EQ(Shown("##news"), nullptr);
+    EXPECT_NEAR(w->Size.x, 460, 1);
+    EXPECT_NE(text.find("galactic news"), std::string::npos) << text;
+    EXPECT_NE(text.find("%s%s%n"), std::string::npos) << "shown verbatim: " << text;
+    const auto ok = rig.ui.Find("OK");
+    ASSERT_EQ(ok.size(), 1u);
+    EXPECT_NEAR(ok[0].max.x - ok[0].min.x, 120, 1);
+    rig.ui.Frames(3, popup);
+    EXPECT_TRUE(panels.popupPending) << c.what << ": stays until closed";
+    c.close(*this);
+    EXPECT_FALSE(panels.popupPending) << c.what;
+    rig.ui.Frames(2, popup);
+    EXPECT_EQ(Shown("Server message"), nullptr) << c.what;
+  }
+}
+
+// ---- the data pad ----
+
+TEST_F(Panels, TheDataPadShowsItsRecordAndANewOneReplacesEdits) {
+  rig.ui.Frame(pad);
+  EXPECT_EQ(Shown("###datapad"), nullptr) << "no record: no window";
+  rig.Record(352, wt::PadMsg(77, "Notice: %s%s%n"));
+  const std::string text = rig.ui.Text(pad);
+  ImGuiWindow* w = Shown("###datapad");
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->Name, "DataPad / board  (object 77)###datapad");
+  EXPECT_NEAR(w->Size.x, 620, 1);
+  EXPECT_NEAR(w->Size.y, 440, 1);
+  EXPECT_NE(text.find("Bulletin boards, DataPads and refit terminals. Edit the text and SAVE to post it (the server "
+                      "answers in chat)."),
+            std::string::npos)
+      << text;
+  EXPECT_STREQ(panels.padText, "Notice: %s%s%n");
+  EXPECT_EQ(Buttons({"SAVE", "RELOAD", "CLOSE"}), (std::vector<std::string>{"SAVE", "RELOAD", "CLOSE"}));
+  EXPECT_NEAR(rig.ui.Find("SAVE")[0].max.x - rig.ui.Find("SAVE")[0].min.x, 100, 1);
+
+  std::strcpy(panels.padText, "edited");
+  rig.ui.Frames(2, pad);
+  EXPECT_STREQ(panels.padText, "edited") << "edits survive the frames";
+  ASSERT_TRUE(rig.ui.Click("RELOAD", pad));
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"351 {77}"}));
+  EXPECT_STREQ(panels.padText, "edited");
+  rig.Record(352, wt::PadMsg(77, "Fresh"));
+  rig.ui.Frame(pad);
+  EXPECT_STREQ(panels.padText, "Fresh") << "a new record of the same object replaces the edits";
+}
+
+TEST_F(Panels, SaveSendsTheIdTheTextAndZerosToTheFullSize) {
+  rig.Record(352, wt::PadMsg(0xA1B2C3D4u, "0123456789"));
+  rig.ui.Frame(pad);
+  ASSERT_TRUE(rig.ui.Click("SAVE", pad));
+  wt::Bytes want(7172, 0);
+  wt::Put(want, 0, 0xA1B2C3D4u);
+  wt::PutS(want, 4, "0123456789");
+  EXPECT_EQ(rig.TakeBytes(), (std::vector<std::string>{Row(352, want)}));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+  EXPECT_NE(Shown("###datapad"), nullptr) << "SAVE keeps the pad open";
+}
+
+TEST_F(Panels, APadTextIsCutAtTheLastWholeCharacterWithin7167Bytes) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t kept;
+  } cases[] = {
+      {"plain bytes", std::string(7168, 'a'), 7167},
+      {"a two-byte character across the cap", std::string(7166, 'a') + "\xC3\xA9", 7166},
+      {"a three-byte character across the cap", std::string(7165, 'a') + "\xE2\x82\xAC", 7165},
+      {"a four-byte character across the cap", std::string(7164, 'a') + "\xF0\x9F\x9A\x80", 7164},
+      {"a two-byte character ending at the cap", std::string(7165, 'a') + "\xC3\xA9", 7167},
+      {"a short text", "short \xC3\xA9", 8},
+  };
+  for (const auto& c : cases) {
+    rig.Record(352, wt::PadMsg(3, c.text));
+    rig.ui.Frame(pad);
+    EXPECT_EQ(std::strlen(panels.padText), c.kept) << c.what;
+    EXPECT_EQ(std::string(panels.padText), c.text.substr(0, c.kept)) << c.what;
+    ASSERT_TRUE(rig.ui.Click("SAVE", pad));
+    std::vector<std::string> rows = rig.TakeBytes();
+    wt::Bytes want(7172, 0);
+    wt::Put(want, 0, 3);
+    wt::PutS(want, 4, c.text.substr(0, c.kept));
+    EXPECT_EQ(rows, (std::vector<std::string>{Row(352, want)})) << c.what;
+  }
+}
+
+TEST_F(Panels, CloseAndTheCloseBoxClearTheWorldsFlagUntilTheNextRecord) {
+  const struct {
+    const char* what;
+    std::function<void(Panels&)> close;
+  } cases[] = {
+      {"CLOSE", [](Panels& t) { EXPECT_TRUE(t.rig.ui.Click("CLOSE", t.pad)); }},
+      {"the close box", [](Panels& t) { t.ClickClose("###datapad", t.pad); }},
+  };
+  for (const auto& c : cases) {
+    rig.Record(352, wt::PadMsg(12, "board"));
+    rig.ui.Frame(pad);
+    ASSERT_NE(Shown("###datapad"), nullptr) << c.what;
+    c.close(*this);
+    EXPECT_FALSE(rig.session.world.DataPad().open) << c.what;
+    rig.ui.Frames(2, pad);
+    EXPECT_EQ(Shown("###datapad"), nullptr) << c.what;
+    EXPECT_TRUE(rig.TakeRaw().empty()) << c.what;
+    EXPECT_TRUE(rig.TakeBytes().empty()) << c.what;
+  }
+}
+
+// ---- emotes ----
+
+TEST_F(Panels, EmotesSayWordsAndSendNetworkActions) {
+  rig.ui.Frame(emotes);
+  const std::string text = rig.ui.Text(emotes);
+  ASSERT_NE(Shown("Emotes"), nullptr);
+  EXPECT_NE(text.find("Said aloud (everyone near you reads it):"), std::string::npos) << text;
+  EXPECT_NE(text.find("Network actions (animation / sound on your avatar, relayed to everyone here):"),
+            std::string::npos)
+      << text;
+  const char* words[] = {"waves",  "bows",   "salutes", "nods",      "shakes their head",
+                         "laughs", "smiles", "sighs",   "cheers",    "applauds",
+                         "shrugs", "points", "dances",  "sits down", "stands up"};
+  const char* acts[] = {"Belch  Alt+B", "Flatulate  Alt+F", "Sparkle", "Pose A",     "Pose B",
+                        "Pose C",       "Pose D",           "Whoosh",  "Red sparks", "Flash"};
+  for (int i = 0; i < 15; ++i) {
+    const auto b = rig.ui.Find(words[i]);
+    ASSERT_EQ(b.size(), 1u) << words[i];
+    EXPECT_NEAR(b[0].max.x - b[0].min.x, 104, 1) << words[i];
+    const auto first = rig.ui.Find(words[i - i % 5]);
+    EXPECT_EQ(b[0].min.y, first[0].min.y) << words[i] << ": five a row";
+    if (i % 5 == 0 && i) { EXPECT_GT(b[0].min.y, rig.ui.Find(words[i - 5])[0].min.y) << words[i]; }
+  }
+  for (int i = 0; i < 10; ++i) {
+    const auto b = rig.ui.Find(acts[i]);
+    ASSERT_EQ(b.size(), 1u) << acts[i];
+    EXPECT_NEAR(b[0].max.x - b[0].min.x, 104, 1) << acts[i];
+    EXPECT_EQ(b[0].min.y, rig.ui.Find(acts[i - i % 5])[0].min.y) << acts[i];
+  }
+  ASSERT_TRUE(rig.ui.Click("shrugs", emotes));
+  ASSERT_TRUE(rig.ui.Click("sits down", emotes));
+  EXPECT_EQ(rig.TakeSaid(), (std::vector<std::string>{"-1 *shrugs*", "-1 *sits down*"}));
+  ASSERT_TRUE(rig.ui.Click("Pose B", emotes));
+  ASSERT_TRUE(rig.ui.Click("Belch  Alt+B", emotes));
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"140 {2025, 4242, 0, 0, 0}", "140 {2011, 4242, 0, 0, 0}"}));
+  ClickClose("Emotes", emotes);
+  EXPECT_FALSE(emotesOpen) << "the close box clears the shell's flag";
+}
+
+// ---- the household terminal ----
+
+TEST_F(Panels, WithoutAResidenceOnlyTheThreeFirstButtons) {
+  rig.ui.Frame(house);
+  const std::string text = rig.ui.Text(house);
+  ASSERT_NE(Shown("Household terminal"), nullptr);
+  EXPECT_NE(text.find("No building record yet - stand at a household terminal and press REFRESH."), std::string::npos)
+      << text;
+  const std::vector<std::string> all = {"REFRESH",       "RENT (click a door first)",   "HOUSING HELP",
+                                        "APPLY COLOURS", "GIVE UP LEASE (press twice)", "TRANSFER TO TARGET"};
+  EXPECT_EQ(Buttons(all), (std::vector<std::string>{all[0], all[1], all[2]}));
+  ASSERT_TRUE(rig.ui.Click("REFRESH", house));
+  ASSERT_TRUE(rig.ui.Click("RENT (click a door first)", house));
+  ASSERT_TRUE(rig.ui.Click("HOUSING HELP", house));
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"264 {}"}));
+  EXPECT_EQ(rig.TakeSaid(), (std::vector<std::string>{"-1 /rent", "-1 /house help"}));
+}
+
+TEST_F(Panels, AResidenceShowsItsLeaseAndSendsItsColoursBackUnchanged) {
+  wt::Residence r;
+  r.id = 31;
+  r.word1 = 7;
+  r.owner = "Ada Vance %s%n";
+  r.walls = 0xFF8000;
+  r.floor = 0x102030;
+  r.trim = 0xFFFFFF;
+  r.door = 0x000001;
+  r.leased = 1700000000;
+  r.overdue = 1;
+  rig.Record(264, wt::HouseMsg(r));
+  rig.ui.Frame(house);
+  const std::string text = rig.ui.Text(house);
+  EXPECT_NE(text.find("Residence 31   owner: Ada Vance %s%n"), std::string::npos) << text;
+  const std::time_t start = r.leased;
+  std::tm local{};
+  ASSERT_TRUE(localtime_r(&start, &local));
+  char date[32];
+  std::strftime(date, sizeof date, "Leased since %Y-%m-%d", &local);
+  EXPECT_NE(text.find(date), std::string::npos) << text;
+  EXPECT_NE(text.find("RENT OVERDUE / demolition pending"), std::string::npos) << text;
+  for (const char* swatch : {"Walls", "Floor", "Trim", "Door"})
+    EXPECT_NE(text.find(swatch), std::string::npos) << swatch << " in " << text;
+  rig.ui.Frames(2, house);
+  EXPECT_GT(Coloured(Packed(1.0f, 128 / 255.0f, 0.0f, 1.0f)), 0) << "an orange swatch";
+  ASSERT_TRUE(rig.ui.Click("APPLY COLOURS", house));
+  EXPECT_EQ(rig.TakeBytes(),
+            (std::vector<std::string>{Row(265, HouseOp(1, 31, 7, {r.walls, r.floor, r.trim, r.door}))}));
+
+  // Every byte value of every channel survives the way through the floats.
+  r.leased = r.overdue = 0;
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    r.walls = v << 16 | (255 - v) << 8 | ((v * 37) & 255);
+    r.floor = v;
+    r.trim = v << 8;
+    r.door = v << 16 | v;
+    rig.Record(264, wt::HouseMsg(r));
+    rig.ui.Frames(2, house);
+    ASSERT_TRUE(rig.ui.Click("APPLY COLOURS", house));
+    ASSERT_EQ(rig.TakeBytes(),
+              (std::vector<std::string>{Row(265, HouseOp(1, 31, 7, {r.walls, r.floor, r.trim, r.door}))}))
+        << v;
+  }
+  const std::string later = rig.ui.Text(house);
+  EXPECT_EQ(later.find("Leased since"), std::string::npos) << "no lease start: no line";
+  EXPECT_EQ(later.find("RENT OVERDUE"), std::string::npos);
+}
+
+TEST_F(Panels, EachLeasePressSendsTheOperationThenARefresh) {
+  wt::Residence r;
+  r.id = 44;
+  r.word1 = 9;
+  r.walls = 0x123456;
+  rig.Record(264, wt::HouseMsg(r));
+  rig.ui.Frames(2, house);
+  ASSERT_TRUE(rig.ui.Click("GIVE UP LEASE (press twice)", house));
+  ASSERT_TRUE(rig.ui.Click("GIVE UP LEASE (press twice)", house));
+  EXPECT_EQ(rig.TakeBytes(), (std::vector<std::string>{Row(265, HouseOp(2, 44)), Row(265, HouseOp(2, 44))}))
+      << "only the id; every press sends";
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"264 {}", "264 {}"}));
+  ASSERT_TRUE(rig.ui.Click("TRANSFER TO TARGET", house));
+  EXPECT_EQ(rig.TakeBytes(), (std::vector<std::string>{Row(265, HouseOp(5, 44))}));
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"264 {}"}));
+}
+
+// ---- the door keypad ----
+
+TEST_F(Panels, AKeypadShowsTheOwnersButtonsOnlyToTheOwner) {
+  const std::vector<std::string> all = {"OPEN", "SET CODE", "LOCK / UNLOCK", "CANCEL"};
+  const struct {
+    bool owned;
+    const char* line;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {false, "Door 8", {"OPEN", "CANCEL"}},
+      {true, "Door 8  (you own this door)", all},
+  };
+  for (const auto& c : cases) {
+    rig.Record(165, wt::KeypadMsg(3, 8, c.owned, 99));
+    rig.ui.Frame(keypad);
+    const std::string text = rig.ui.Text(keypad);
+    ASSERT_NE(Shown("Door keypad"), nullptr);
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    EXPECT_EQ(text.find("(you own this door)") != std::string::npos, c.owned) << text;
+    EXPECT_EQ(Buttons(all), c.buttons) << c.owned;
+    EXPECT_NEAR(rig.ui.Find("OPEN")[0].max.x - rig.ui.Find("OPEN")[0].min.x, 90, 1);
+    const auto field = rig.ui.Find("code");
+    ASSERT_EQ(field.size(), 1u);
+    EXPECT_NEAR(field[0].max.x - field[0].min.x, 160, 1);
+    ASSERT_TRUE(rig.ui.Click("CANCEL", keypad));
+    EXPECT_FALSE(rig.session.world.Keypad().open);
+    EXPECT_TRUE(rig.TakeRaw().empty());
+  }
+}
+
+TEST_F(Panels, OpenSendsTheCodeAndClosesTheOwnersButtonsDoNot) {
+  rig.Record(165, wt::KeypadMsg(3, 8, true, 99));
+  rig.ui.Frames(2, keypad);
+  Type("code", "12x34", keypad);
+  EXPECT_STREQ(panels.keyCode, "1234") << "digits only";
+  ASSERT_TRUE(rig.ui.Click("SET CODE", keypad));
+  ASSERT_TRUE(rig.ui.Click("LOCK / UNLOCK", keypad));
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"140 {5, 8, 1234, 3, 0}", "140 {4, 8, 1234, 0, 0}"}));
+  EXPECT_NE(Shown("Door keypad"), nullptr) << "still open";
+  ASSERT_TRUE(rig.ui.Click("OPEN", keypad));
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"140 {1, 8, 1234, 0, 99}"}));
+  EXPECT_FALSE(rig.session.world.Keypad().open);
+  rig.ui.Frame(keypad);
+  EXPECT_EQ(Shown("Door keypad"), nullptr);
+  rig.Record(165, wt::KeypadMsg(0, 9, false, 5));
+  rig.ui.Frames(2, keypad);
+  EXPECT_STREQ(panels.keyCode, "1234") << "the last code is offered at the next door";
+  ClickClose("Door keypad", keypad);
+  EXPECT_FALSE(rig.session.world.Keypad().open);
+  EXPECT_TRUE(rig.TakeRaw().empty());
+}
+
+TEST_F(Panels, AKeypadCodeBeyondThirtyTwoBitsReadsZero) {
+  const struct {
+    const char* field;
+    std::uint32_t code;
+  } cases[] = {
+      {"", 0}, {"0", 0}, {"4294967295", 4294967295u}, {"4294967296", 0}, {"999999999999999", 0}, {"000042", 42},
+  };
+  for (const auto& c : cases) {
+    rig.Record(165, wt::KeypadMsg(0, 2, false, 0));
+    std::snprintf(panels.keyCode, sizeof panels.keyCode, "%s", c.field);
+    rig.ui.Frames(2, keypad);
+    ASSERT_TRUE(rig.ui.Click("OPEN", keypad));
+    EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"140 {1, 2, " + std::to_string(c.code) + ", 0, 0}"})) << c.field;
+  }
+}
+
+// ---- teaching ----
+
+TEST_F(Panels, TheLearnerSeesBothButtonsTheTeacherOnlyCancel) {
+  const struct {
+    std::uint32_t id, skill;
+    const char* title;
+    const char* line;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {269, 3, "Learning###teach", "Learning Marksmanship (avatar 55)", {"OK  (accept the lesson)", "Cancel"}},
+      {270, 25, "Teaching###teach", "Teaching Tracking (avatar 55)", {"Cancel"}},
+      {270, 26, "Teaching###teach", "Teaching skill (avatar 55)", {"Cancel"}},
+  };
+  for (const auto& c : cases) {
+    rig.Record(c.id, wt::WordsMsg({55, c.skill}));
+    rig.Record(271, wt::WordsMsg({0, 40, 40, 100}));
+    rig.ui.Frame(teach);
+    const std::string text = rig.ui.Text(teach);
+    ImGuiWindow* w = Shown("###teach");
+    ASSERT_NE(w, nullptr) << c.title;
+    EXPECT_EQ(text.rfind(std::string(c.title, 8) + "\n", 0), 0u) << "the title bar first: " << text;
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    EXPECT_NE(text.find("40 / 100"), std::string::npos) << text;
+    EXPECT_EQ(Buttons({"OK  (accept the lesson)", "Cancel"}), c.buttons) << c.title;
+    if (c.id == 269) {
+      ASSERT_TRUE(rig.ui.Click("OK  (accept the lesson)", teach));
+      EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"270 {55, 0, 0}"}));
+    }
+    ASSERT_TRUE(rig.ui.Click("Cancel", teach));
+    EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"272 {55, 0, 0}"}));
+    EXPECT_NE(Shown("###teach"), nullptr) << "open until the server ends the lesson";
+    rig.Record(272, {});
+    rig.ui.Frames(2, teach);
+    EXPECT_EQ(Shown("###teach"), nullptr);
+  }
+}
+
+TEST_F(Panels, TheTeachingCloseBoxSendsOnceAndTheWindowReturns) {
+  rig.Record(269, wt::WordsMsg({55, 3}));
+  rig.ui.Frames(2, teach);
+  ClickClose("###teach", teach);
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"272 {55, 0, 0}"}));
+  rig.ui.Frames(3, teach);
+  EXPECT_NE(Shown("###teach"), nullptr) << "the lesson is still open";
+  EXPECT_TRUE(rig.TakeRaw().empty());
+}
+
+// ---- the look and the heap ----
+
+TEST_F(Panels, EveryWindowButThePopupWearsTheConsoleLook) {
+  rig.Record(352, wt::PadMsg(1, "pad"));
+  rig.Record(165, wt::KeypadMsg(0, 1, true, 0));
+  rig.Record(269, wt::WordsMsg({2, 3}));
+  rig.Record(342, wt::PopupMsg("Notice", "text"));
+  panels.Pump(rig.session);
+  const ImU32 bg = Packed(0.012f, 0.024f, 0.047f, 0.97f);
+  const struct {
+    const char* window;
+    Draw draw;
+    bool look;
+  } cases[] = {
+      {"###datapad", pad, true}, {"Door keypad", keypad, true},       {"###teach", teach, true},
+      {"Emotes", emotes, true},  {"Household terminal", house, true}, {"Server message", popup, false},
+  };
+  for (const auto& c : cases) {
+    for (bool collapsed : {false, true}) {
+      int colours = -1, vars = -1;
+      const Draw draw = [&] {
+        if (collapsed) ImGui::SetNextWindowCollapsed(true);
+        c.draw();
+        colours = ImGui::GetCurrentContext()->ColorStack.Size;
+        vars = ImGui::GetCurrentContext()->StyleVarStack.Size;
+      };
+      rig.ui.Frames(2, draw);
+      EXPECT_EQ(colours, 0) << c.window << (collapsed ? " collapsed" : "") << ": every colour popped";
+      EXPECT_EQ(vars, 0) << c.window << (collapsed ? " collapsed" : "");
+      ImGuiWindow* w = Shown(c.window);
+      ASSERT_NE(w, nullptr) << c.window;
+      if (collapsed) continue;
+      int n = 0;
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer) n += v.col == bg;
+      EXPECT_EQ(n > 0, c.look) << c.window;
+    }
+  }
+}
+
+TEST_F(Panels, AnIdleScanAllocatesNoMoreAfterAThousandMessagesThanAfterNone) {
+  const std::string longText(300, 'y');
+  rig.Record(149, wt::SignMsg(1, longText));
+  rig.Record(342, wt::PopupMsg("A popup title that is long", longText));
+  rig.Record(357, wt::InviteMsg("An inviter with a long name", "A ship with a long name"));
+  rig.ui.Record(false);
+  const auto idle = [&] {
+    long count = 0;
+    rig.ui.Frame([&] {
+      test::g_newCount = 0;
+      test::g_countNew = true;
+      for (int i = 0; i < 10; ++i) panels.Pump(rig.session);
+      test::g_countNew = false;
+      count = test::g_newCount.load();
+    });
+    return count;
+  };
+  Pump();
+  const long before = idle();
+  for (std::uint32_t i = 0; i < 1000; ++i) rig.Record(225, wt::One(1000 + i));
+  EXPECT_TRUE(Pump());
+  EXPECT_EQ(panels.toasts.size(), 6u);
+  const long after = idle();
+  EXPECT_LE(after, before) << "an idle scan copies no old entries";
+  rig.ui.Record(true);
+}
+
+TEST_F(Panels, ASteadyFrameAllocatesNoMoreThanItsCopyOuts) {
+  const std::string longText(300, 'z');
+  rig.Record(352, wt::PadMsg(1, longText));
+  rig.Record(165, wt::KeypadMsg(0, 1, true, 0));
+  rig.Record(269, wt::WordsMsg({2, 3}));
+  wt::Residence r;
+  r.id = 5;
+  r.owner = "An owner with a long name";
+  r.leased = 1700000000;
+  rig.Record(264, wt::HouseMsg(r));
+  net::World& world = rig.session.world;
+  const struct {
+    const char* what;
+    const char* title;  // a popup first
+    Draw draw;
+    std::function<void()> copies;
+  } cases[] = {
+      {"data pad", nullptr, pad, [&] { (void)world.DataPad(); }},
+      {"keypad", nullptr, keypad, [&] { (void)world.Keypad(); }},
+      {"teaching", nullptr, teach, [&] { (void)world.Teaching(); }},
+      {"emotes", nullptr, emotes, [&] { (void)world.OwnId(); }},
+      {"household terminal", nullptr, house, [&] { (void)world.House(); }},
+      {"modal", "A popup title that is long", popup, [&] { (void)world.LastPopup(); }},
+      {"news ticker", "Galactic News", popup, [&] { (void)world.LastPopup(); }},
+  };
+  rig.ui.Record(false);
+  const auto count = [&](const std::function<void()>& f) {
+    long n = 0;
+    rig.ui.Frame([&] {
+      test::g_newCount = 0;
+      test::g_countNew = true;
+      f();
+      test::g_countNew = false;
+      n = test::g_newCount.load();
+    });
+    return n;
+  };
+  for (const auto& c : cases) {
+    if (c.title) {
+      rig.Record(342, wt::PopupMsg(c.title, longText));
+      panels.Pump(rig.session);
+    }
+    rig.ui.Frames(5, c.draw);
+    const long window = count(c.draw);
+    const long copies = count(c.copies);
+    EXPECT_LE(window, copies) << c.what;
+  }
+  rig.ui.Record(true);
+}
+
+}  // namespace
