@@ -3,7 +3,8 @@
 // left, and the own avatar's screen label stands above it. The personal records device on F6, its Refresh and F3:
 // one balance request of its own, one per Refresh, and the device's lit sleeve. F7's Missions tab asking for the
 // mission list over a server line about an objective, and Ctrl+K's Skills window. The server's game message, popup
-// and data pad: the toast strip, the modal that a scripted OK closes, and the pad whose SAVE reaches the server.
+// and data pad: the toast strip, the modal that a scripted OK closes, and the pad whose SAVE reaches the server. The
+// server's crew invitation: the crew window opening by itself and a scripted ACCEPT bringing the server 358 {1}.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -415,6 +416,67 @@ TEST_F(EndToEndClassicHud, HudChatColumnSwitchAndSayStrip) {
     return false;
   })) << shot
       << ": strip border " << border << ", date line " << date;
+}
+
+class EndToEndCrew : public EndToEndWorldPanels {
+ protected:
+  EndToEndCrew() { addressPrefix = "127.0.117."; }
+};
+
+TEST_F(EndToEndCrew, AnInvitationOpensTheCrewWindowAndAcceptReachesTheServer) {
+  // ACCEPT is asked for again and again: the requests before the invitation find no button, the first after it
+  // clicks, and the later ones find none again.
+  std::string keys;
+  for (int k = 0; k < 40; ++k) {
+    char step[48];
+    std::snprintf(step, sizeof step, "%s%.2f:@ACCEPT", keys.empty() ? "" : ",", test::StepTime(8 + 4 * k));
+    keys += step;
+  }
+  constexpr int kW = 1000, kH = 700;
+  Start("crew", {}, {{"data/no_classic.txt", ""}},
+        {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--screenshot", "crew", "--shot-every", "0.5",
+         "--keys", keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  const std::string log = test::ReadFile(dir + "ovrn.log");
+  const std::size_t at = log.find("Display scale ");
+  ASSERT_NE(at, std::string::npos);
+  const double scale = std::atof(log.c_str() + at + 14);
+  // The window opens where a new one does, at (60, 60); the invitation is its second line.
+  const int x1 = 60 + static_cast<int>(620 * scale), y1 = 60 + static_cast<int>(110 * scale);
+  const auto sent = Now();
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(357, wt::InviteMsg("Bo Rix", "Wanderer"))));
+
+  int amber = 0;
+  std::size_t seen = 0;
+  EXPECT_TRUE(Wait([&] {
+    const std::vector<std::string> shots = ShotsAfter("crew_", sent);
+    for (; seen + 1 < shots.size(); ++seen) {
+      const test::Image im = test::LoadPng(shots[seen]);
+      if (im.w == kW && im.h == kH && (amber = Count(im, 60, 60, x1, y1, kAmber)) > 20) return true;
+    }
+    return false;
+  })) << "no amber invitation in the crew window: "
+      << amber;
+  ASSERT_TRUE(LogHas({"TESTCLICK ACCEPT at"}, 300));
+  std::vector<FakeServer::Got> accepted;
+  ASSERT_TRUE(Wait([&] {
+    accepted = Received(358);
+    return !accepted.empty();
+  })) << "no 358 reached the server";
+  ASSERT_EQ(accepted[0].payload.size(), 4u);
+  EXPECT_EQ(test::WordAt(accepted[0].payload, 0), 1u);
+  const auto clicked = Now();
+  seen = 0;
+  EXPECT_TRUE(Wait([&] {
+    const std::vector<std::string> shots = ShotsAfter("crew_", clicked);
+    for (; seen + 1 < shots.size(); ++seen) {
+      const test::Image im = test::LoadPng(shots[seen]);
+      if (im.w == kW && (amber = Count(im, 60, 60, x1, y1, kAmber)) < 5) return true;
+    }
+    return false;
+  })) << "the invitation stays after ACCEPT: "
+      << amber;
+  EXPECT_EQ(Received(358).size(), 1u) << "one ACCEPT";
 }
 
 }  // namespace

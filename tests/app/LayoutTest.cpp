@@ -269,6 +269,38 @@ TEST(LayoutSteps, ATradeOpensTheClosedTradeWindow) {
   EXPECT_TRUE(s.open.tradeDrop);
 }
 
+TEST(LayoutSteps, AnInvitationOpensTheClosedCrewWindowInThatPass) {
+  test::ImGuiHarness ui;
+  test::WorldShell w;
+  app::Shell& s = *w.s;
+  s.scale = 1;
+  const auto shown = [] {
+    ImGuiWindow* win = ImGui::FindWindowByName("Crew roster & recruiting");
+    return win && win->Active;
+  };
+  ui.Frames(2, [&] { app::RemainingWindows(s); });
+  EXPECT_FALSE(s.open.crew);
+  EXPECT_FALSE(shown());
+  s.session.world.Record(356, wt::Zeros(204));  // a recruiting answer is no invitation
+  ui.Frame([&] { app::RemainingWindows(s); });
+  EXPECT_FALSE(s.open.crew);
+  s.session.world.Record(357, wt::InviteMsg("Bo Rix", "Wanderer"));
+  s.inWorld = false;
+  ui.Frame([&] { app::RemainingWindows(s); });
+  EXPECT_FALSE(s.open.crew) << "only in the world";
+  s.inWorld = true;
+  ui.Frame([&] { app::RemainingWindows(s); });
+  EXPECT_TRUE(s.open.crew);
+  EXPECT_TRUE(shown()) << "drawn in the pass that opened it";
+  // Declined, the window closed by the player stays closed.
+  ASSERT_TRUE(ui.Click("Decline", [&] { app::RemainingWindows(s); }));
+  EXPECT_FALSE(s.session.world.RecruitState().invited);
+  s.open.crew = false;
+  ui.Frames(2, [&] { app::RemainingWindows(s); });
+  EXPECT_FALSE(s.open.crew);
+  EXPECT_FALSE(shown());
+}
+
 TEST(LayoutSteps, TheDeviceDrawsInTheWorldOnlyAndNotInTheChatDemo) {
   test::ImGuiHarness ui;
   test::WorldShell w;

@@ -199,6 +199,97 @@ inline Bytes KeypadMsg(std::uint32_t first, std::uint32_t door, bool owned, std:
   return p;
 }
 
+// An object message 115 at (x, z) in hundredths of a tile: people (kind 5) get a full record with their names, any
+// other kind a record of 200 bytes.
+inline Bytes ObjectAt(std::uint32_t kind, std::uint32_t id, std::int32_t x, std::int32_t z,
+                      const std::string& first = "", const std::string& last = "") {
+  Bytes r = kind == 5 ? PersonRecord(first, last) : Bytes(200, 0);
+  Put(r, 24, static_cast<std::uint32_t>(x));
+  Put(r, 32, static_cast<std::uint32_t>(z));
+  return Obj(kind, id, r);
+}
+
+// Message 263, one contact: its id, five texts of 40 bytes (at 16, the name at 56, at 96, the last location at 136,
+// met at 176), the wanted word (220) and the relation (224).
+struct ContactRec {
+  std::uint32_t id = 0;
+  std::string before, name, after, location, met;
+  std::uint32_t wanted = 0, relation = 0;
+};
+inline Bytes ContactMsg(const ContactRec& c) {
+  Bytes p(388, 0);
+  Put(p, 0, c.id);
+  const std::string* texts[5] = {&c.before, &c.name, &c.after, &c.location, &c.met};
+  for (std::size_t i = 0; i < 5; ++i) PutS(p, 16 + 40 * i, texts[i]->substr(0, 40));
+  Put(p, 220, c.wanted);
+  Put(p, 224, c.relation);
+  return p;
+}
+
+// Message 304, a page of mail headers: entry i of the nine (200 bytes each from 4) holds heads[i]; its mail id at +4
+// (0: an empty entry), the sender at +12 (120 bytes), the subject at +132 (64 bytes), the read flag at +196.
+struct MailHead {
+  std::uint32_t id = 0;
+  std::string sender, subject;
+  bool read = false;
+};
+inline Bytes MailListMsg(const std::vector<MailHead>& heads) {
+  Bytes p(4 + 9 * 200, 0);
+  for (std::size_t i = 0; i < heads.size() && i < 9; ++i) {
+    const std::size_t e = 4 + 200 * i;
+    Put(p, e + 4, heads[i].id);
+    PutS(p, e + 12, heads[i].sender.substr(0, 120));
+    PutS(p, e + 132, heads[i].subject.substr(0, 64));
+    Put(p, e + 196, heads[i].read ? 1 : 0);
+  }
+  return p;
+}
+
+// Message 305, an opened mail: its id (8), the sender's id (12), the sender (120 bytes at 16), the subject (64 bytes
+// at 136) and the body (1024 bytes at 204).
+inline Bytes MailOpenMsg(std::uint32_t mail, std::uint32_t senderId, const std::string& sender,
+                         const std::string& subject, const std::string& body) {
+  Bytes p(204 + 1024, 0);
+  Put(p, 8, mail);
+  Put(p, 12, senderId);
+  PutS(p, 16, sender.substr(0, 120));
+  PutS(p, 136, subject.substr(0, 64));
+  PutS(p, 204, body.substr(0, 1024));
+  return p;
+}
+
+// Message 223, a crew roster: the ship id (4), then rows of 56 bytes from 12: the member's id, rank (+4), first
+// name (+8, 20 bytes), last name (+28, 20 bytes), position (+48) and aboard flag (+52).
+struct CrewMember {
+  std::uint32_t id = 0, rank = 0;
+  std::string first, last;
+  std::int32_t position = 0;
+  std::uint32_t aboard = 0;
+};
+inline Bytes RosterMsg(std::uint32_t ship, const std::vector<CrewMember>& rows) {
+  Bytes p(std::max<std::size_t>(68, 12 + 56 * rows.size()), 0);
+  Put(p, 0, 19);
+  Put(p, 4, ship);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t r = 12 + 56 * i;
+    Put(p, r, rows[i].id);
+    Put(p, r + 4, rows[i].rank);
+    PutS(p, r + 8, rows[i].first.substr(0, 20));
+    PutS(p, r + 28, rows[i].last.substr(0, 20));
+    Put(p, r + 48, static_cast<std::uint32_t>(rows[i].position));
+    Put(p, r + 52, rows[i].aboard);
+  }
+  return p;
+}
+
+// Message 356, the answer to "may I recruit": the words at 0 and 16 agree when the player may.
+inline Bytes RecruitAnswerMsg(bool may) {
+  Bytes p(204, 0);
+  Put(p, 0, 7);
+  Put(p, 16, may ? 7 : 8);
+  return p;
+}
+
 // A payload of these words.
 inline Bytes WordsMsg(const std::vector<std::uint32_t>& words) {
   Bytes p(4 * words.size(), 0);
