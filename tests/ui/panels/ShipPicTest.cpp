@@ -324,3 +324,15 @@ TEST(ShipPixels, BytesWithoutAModel) {
     if (!c.drawn) { EXPECT_EQ(out, (Pixels{1, 2, 3})) << c.what; }
   }
 }
+
+TEST(ShipPixels, PartOfIndicesOnlyAddsNothing) {
+  // A last part without vertices: its indices, read as its first vertex, lie past every position gathered.
+  test::VlmPart empty;
+  empty.indices = {0, 0, 0, 0, 0, 0};
+  const std::string box = BoxModel('2');
+  const std::string trailing = test::VlmBytes('2', {-5, -4, -20}, {5, 4, 20}, {Box(), empty});
+  Pixels plain, withEmpty;
+  ASSERT_TRUE(ui::ShipPixels(reinterpret_cast<const std::uint8_t*>(box.data()), box.size(), 0, plain));
+  ASSERT_TRUE(ui::ShipPixels(reinterpret_cast<const std::uint8_t*>(trailing.data()), trailing.size(), 0, withEmpty));
+  EXPECT_EQ(withEmpty, plain);
+}
