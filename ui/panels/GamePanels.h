@@ -77,6 +77,12 @@ class GamePanels {
   // Reads "gear.cfg" into the loadout; false leaves it unchanged.
   static bool LoadGear(const std::string& path, render::Loadout& loadout);
 
+  // Reads dataDir + "systems.txt" into systems on the first call only: a file missing then is never looked for
+  // again.
+  void EnsureSystems();
+  // The first star of the star list with this id, or null.
+  const StarSys* SystemById(std::uint32_t id) const;
+
   // The personal device's sleeve button and records window (display scale).
   void Draw(net::Session& session, float scale);
   // The device's eight tabs, drawn by Draw into its tab region while shown.

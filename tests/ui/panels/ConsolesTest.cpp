@@ -1,0 +1,813 @@
+// What the bridge consoles share: the star list reader, the target list, the distance and cut texts, the skill
+// strip and the console frame, and the short range sensors panel on the headless harness with a real session that
+// never logs in. The planet table's cache lives for the process, so the planet fixtures use system ids of their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Rename.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "net/Astro.h"
+#include "tests/support/WindowRig.h"
+#include "tests/support/WorldFixtures.h"
+#include "tests/support/WorldPayload.h"
+#include "ui/panels/Consoles.h"
+#include "ui/panels/Sheet.h"
+#include "ui/panels/SkillNames.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+using ui::GamePanels;
+using ui::Tgt;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+ImU32 Hex(unsigned rgb) { return IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255); }
+ImU32 Rgba(float r, float g, float b) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, 1)); }
+
+std::vector<GamePanels::StarSys> Read(const std::string& text) {
+  const std::string dir = test::FreshFolder("stars");
+  test::WriteBytes(dir + "systems.txt", text);
+  std::vector<GamePanels::StarSys> out;
+  EXPECT_TRUE(ui::LoadStarList(dir + "systems.txt", out));
+  return out;
+}
+
+}  // namespace
+
+TEST(StarList, LinesAsTheConsolesReadThem) {
+  struct Star {
+    std::string line;
+    std::uint32_t id;
+    double x, y, z;
+    std::string spectral, name;
+  };
+  const std::vector<Star> kept = {
+      {"12 1000000 -2000000 3000000 G2V Sol Prime", 12, -3, -2, 1, "G2V", core::Rename("Sol Prime")},
+      {"7 0 0 0 K1", 7, 0, 0, 0, "K1", ""},
+      {"8 0 0 -1 K1 Blank end  \r", 8, 1e-6, 0, 0, "K1", "Blank end  "},
+      {"4294967295 0 0 0 G Widest id", 4294967295u, 0, 0, 0, "G", "Widest id"},
+      {"15 -9223372036854775808 0 9223372036854775807 G Ends", 15, -9223372036854.775807, 0, -9223372036854.775808, "G",
+       "Ends"},
+      {"18 0 0 0 " + std::string(40, 'T') + " Long token", 18, 0, 0, 0, std::string(31, 'T'),
+       std::string(9, 'T') + " Long token"},
+      {"12 0 0 0 O9 Second twelve", 12, 0, 0, 0, "O9", "Second twelve"},
+  };
+  const std::vector<std::string> skipped = {
+      "#5 1000000 2000000 3000000 K1 Hashed",
+      "-5 0 0 0 G Negative",
+      "4294967296 0 0 0 G Wide id",
+      "13 9223372036854775808 0 0 G Wide a",
+      "14 0 0 -9223372036854775808 G No negation",
+      "16 0 0 0",
+      "17 0 0 x G Letters",
+      "",
+  };
+  std::string text;
+  for (std::size_t i = 0; i < std::max(kept.size(), skipped.size()); ++i) {
+    if (i < kept.size()) text += kept[i].line + "\n";
+    if (i < skipped.size()) text += skipped[i] + "\n";
+  }
+  const std::vector<GamePanels::StarSys> stars = Read(text);
+  ASSERT_EQ(stars.size(), kept.size());
+  for (std::size_t i = 0; i < stars.size(); ++i) {
+    const Star& c = kept[i];
+    EXPECT_EQ(stars[i].id, c.id) << c.line;
+    EXPECT_DOUBLE_EQ(stars[i].x, c.x) << c.line;
+    EXPECT_DOUBLE_EQ(stars[i].y, c.y) << c.line;
+    EXPECT_DOUBLE_EQ(stars[i].z, c.z) << c.line;
+    EXPECT_EQ(stars[i].spectral, c.spectral) << c.line;
+    EXPECT_EQ(stars[i].name, c.name) << c.line;
+  }
+}
+
+TEST(StarList, LongLineKeepsItsFirst511CharactersOnce) {
+  // The part past character 511 looks like a line of its own and must not become one.
+  const std::string head = "21 0 0 0 G ";
+  const std::string line = head + std::string(511 - head.size(), 'a') + "22 0 0 0 G Ghost";
+  const std::vector<GamePanels::StarSys> stars = Read(line + "\r\n23 0 0 0 K Next\r\n");
+  ASSERT_EQ(stars.size(), 2u);
+  EXPECT_EQ(stars[0].id, 21u);
+  EXPECT_EQ(stars[0].name, std::string(511 - head.size(), 'a'));
+  EXPECT_EQ(stars[1].id, 23u);
+  EXPECT_EQ(stars[1].name, "Next");
+}
+
+TEST(StarList, EnsureSystemsReadsOncePerObjectAndSystemByIdFindsTheFirst) {
+  const std::string dir = test::FreshFolder("ensure");
+  GamePanels late;
+  late.dataDir = dir;
+  late.EnsureSystems();  // no file yet
+  EXPECT_TRUE(late.systemsLoaded);
+  test::WriteBytes(dir + "systems.txt", "3 0 0 0 G Alpha\n4 0 0 0 K Beta\n3 0 0 0 M Alpha Two\n");
+  late.EnsureSystems();
+  EXPECT_TRUE(late.systems.empty()) << "a file missing at the first call is never read";
+  EXPECT_EQ(late.SystemById(3), nullptr);
+
+  GamePanels p;
+  p.dataDir = dir;
+  p.EnsureSystems();
+  ASSERT_EQ(p.systems.size(), 3u);
+  test::WriteBytes(dir + "systems.txt", "9 0 0 0 G Later\n");
+  p.EnsureSystems();
+  EXPECT_EQ(p.systems.size(), 3u);
+  ASSERT_NE(p.SystemById(3), nullptr);
+  EXPECT_EQ(p.SystemById(3), &p.systems[0]);
+  EXPECT_EQ(p.SystemById(4)->name, "Beta");
+  EXPECT_EQ(p.SystemById(9), nullptr);
+
+  std::vector<GamePanels::StarSys> none;
+  EXPECT_FALSE(ui::LoadStarList(dir + "missing.txt", none));
+  EXPECT_TRUE(none.empty());
+}
+
+namespace {
+
+// Planets of systems 591 and 592 (ids of this program only) in one table.
+void Planets() {
+  static const bool once = [] {
+    const std::string dir = test::FreshFolder("planets");
+    test::WriteBytes(dir + "planets.bin", test::PlanetsBin({{591, 1, 5, 0, 0, "Far"},
+                                                            {591, 2, 2, 0, 0, "Near"},
+                                                            {591, 3, 16777217, 0, 0, "Big"},
+                                                            {592, 4, 3, 0, 0, "Elsewhere"}}));
+    net::AstroInit(dir);
+    return true;
+  }();
+  (void)once;
+}
+
+net::SpaceContact Ship(std::uint32_t id, std::uint32_t system, float x, float y, float z, std::string name = "",
+                       std::int32_t standing = 0) {
+  net::SpaceContact c;
+  c.id = id;
+  c.system = system;
+  c.x = x;
+  c.y = y;
+  c.z = z;
+  c.name = std::move(name);
+  c.standing = standing;
+  return c;
+}
+
+std::vector<std::string> Names(const std::vector<Tgt>& t) {
+  std::vector<std::string> out;
+  for (const Tgt& x : t) out.push_back(x.name);
+  return out;
+}
+
+}  // namespace
+
+TEST(Targets, PlanetsAndContactsOfTheOwnSystemNearestFirst) {
+  Planets();
+  net::SpaceInfo space;
+  space.ownShip = 1;
+  space.contacts = {Ship(1, 591, 1, 0, 0, "Own"),
+                    Ship(2, 591, 1.5f, 0, 0, "", -2000),
+                    Ship(3, 592, 1, 0, 0.1f, "Other system"),
+                    Ship(4, 591, 1, 3, 0, "Raider", 1500),
+                    Ship(5, 591, kNaN, 0, 0, "Broken"),
+                    Ship(6, 591, 1, kInf, 0, "Endless")};
+  const net::SpaceContact* own = ui::OwnContact(space);
+  ASSERT_NE(own, nullptr);
+  const std::vector<Tgt> t = ui::BuildTgts(space, own);
+  ASSERT_EQ(Names(t), (std::vector<std::string>{"contact", "Near", "Raider", "Far", "Big"}));
+  EXPECT_DOUBLE_EQ(t[0].distance, 0.5);
+  EXPECT_EQ(t[0].id, 2u);
+  EXPECT_EQ(t[0].standing, -2000);
+  EXPECT_FALSE(t[0].planet);
+  EXPECT_TRUE(t[1].planet);
+  EXPECT_EQ(t[1].id, 0u);
+  EXPECT_DOUBLE_EQ(t[1].dx, 1.0);
+  EXPECT_DOUBLE_EQ(t[2].dy, 3.0);
+  EXPECT_EQ(t[2].standing, 1500);
+  EXPECT_DOUBLE_EQ(t[3].distance, 4.0);
+  // Planet coordinates are taken as floats before the difference: 2^24 + 1 becomes 2^24.
+  EXPECT_DOUBLE_EQ(t[4].dx, 16777216.0 - 1.0);
+}
+
+TEST(Targets, NoneWithoutOwnShipOrInHyperspace) {
+  Planets();
+  net::SpaceInfo space;
+  space.ownShip = 1;
+  space.contacts = {Ship(1, 591, 0, 0, 0, "Own"), Ship(2, 591, 1, 0, 0, "Near ship")};
+  EXPECT_EQ(ui::BuildTgts(space, nullptr).size(), 0u);
+  EXPECT_EQ(ui::BuildTgts(space, ui::OwnContact(space)).size(), 4u);
+  space.contacts[0].warp = 1;
+  EXPECT_TRUE(ui::BuildTgts(space, ui::OwnContact(space)).empty());
+
+  space.ownShip = 0;
+  EXPECT_EQ(ui::OwnContact(space), nullptr);
+  space.ownShip = 7;
+  EXPECT_EQ(ui::OwnContact(space), nullptr);
+}
+
+TEST(Targets, FarPositionsWhoseDifferenceOverflowsAreLeftOut) {
+  Planets();
+  net::SpaceInfo space;
+  space.ownShip = 1;
+  space.contacts = {Ship(1, 591, -3e38f, 0, 0, "Own"), Ship(2, 591, 3e38f, 0, 0, "Beyond"),
+                    Ship(3, 591, -3e38f, 1, 0, "Beside")};
+  // The planets lie at one float distance (3e38) from there, so their order is open.
+  const std::vector<Tgt> t = ui::BuildTgts(space, ui::OwnContact(space));
+  std::vector<std::string> names = Names(t);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names[0], "Beside");
+  std::sort(names.begin() + 1, names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Beside", "Big", "Far", "Near"}));
+  for (const Tgt& x : t) EXPECT_TRUE(std::isfinite(x.distance)) << x.name;
+}
+
+TEST(ConsoleText, DistAndCut) {
+  const struct {
+    double au;
+    const char* text;
+  } dists[] = {{0.005, "748000 km"}, {0.5, "0.50 AU"},      {99.999, "100.00 AU"}, {100, "100 AU"},
+               {0, "0 km"},          {0.0066, "987360 km"}, {1234.4, "1234 AU"}};
+  for (const auto& d : dists) EXPECT_EQ(ui::Dist(d.au), d.text) << d.au;
+
+  const std::string nine = "Enterpris";
+  const std::string e = "abc\xC3\xA9xyz";  // a two-byte character at bytes 3 and 4
+  const std::string euro = "ab\xE2\x82\xAC";
+  const struct {
+    std::string text;
+    std::size_t n;
+    std::string cut;
+  } cuts[] = {{nine, 4, "Ente"},     {nine, 20, nine}, {nine, 9, nine}, {nine, 0, ""},   {e, 4, "abc"},
+              {e, 5, "abc\xC3\xA9"}, {e, 3, "abc"},    {euro, 3, "ab"}, {euro, 4, "ab"}, {euro, 5, euro}};
+  for (const auto& c : cuts) EXPECT_EQ(ui::Cut(c.text, c.n), c.cut) << c.text << " " << c.n;
+}
+
+namespace {
+
+// A console window of design size 815 x 700 drawing `panels` inside the frame.
+class Console : public testing::Test {
+ protected:
+  Console() {
+    ui::g_sel.clear();
+    ui::g_mag = 1.0f;
+    draw = [this] {
+      if (frame.Begin("Test Console", 815, 700, scale, &open)) {
+        if (panels) panels();
+        frame.End(reserveW, reserveH);
+      }
+    };
+  }
+  ~Console() override {
+    ui::g_sel.clear();
+    ui::g_mag = 1.0f;
+    ui::g_sheetPlaces = {};
+  }
+
+  ImVec2 At(float x, float y) const {
+    return ImVec2(frame.layout.origin.x + scale * x, frame.layout.origin.y + scale * y);
+  }
+  // The drawn texts equal to text.
+  std::vector<test::ImGuiHarness::Drawn> Shown(const std::string& text) const { return rig.ui.FindText(text); }
+  bool Click(const std::string& label) {
+    const bool ok = rig.ui.Click(label, draw);
+    rig.ui.Frame(draw);
+    return ok;
+  }
+
+  test::WindowRig rig;
+  ui::ConsoleFrame frame;
+  float scale = 1.0f;
+  bool open = true;
+  float reserveW = 322, reserveH = 196;
+  std::function<void()> panels;
+  std::function<void()> draw;
+};
+
+bool Near(ImVec2 a, ImVec2 b, float d = 0.6f) { return std::fabs(a.x - b.x) <= d && std::fabs(a.y - b.y) <= d; }
+
+}  // namespace
+
+TEST_F(Console, FrameSizesOnFirstUseReservesTheDrawingAndNeverScrolls) {
+  scale = 1.25f;
+  reserveW = 2000;  // larger than the window
+  reserveH = 1500;
+  rig.ui.Frames(2, draw);
+  ImGuiWindow* w = ImGui::FindWindowByName("Test Console");
+  ASSERT_NE(w, nullptr);
+  EXPECT_FLOAT_EQ(w->Size.x, std::trunc(815 * 1.25f));
+  EXPECT_FLOAT_EQ(w->Size.y, std::trunc(700 * 1.25f));
+  EXPECT_TRUE(w->Flags & ImGuiWindowFlags_NoScrollbar);
+  EXPECT_TRUE(w->Flags & ImGuiWindowFlags_NoScrollWithMouse);
+  EXPECT_FLOAT_EQ(w->ContentSize.x, 2000 * 1.25f);
+  EXPECT_FLOAT_EQ(w->ContentSize.y, 1500 * 1.25f);
+  EXPECT_FLOAT_EQ(frame.layout.origin.x, w->Pos.x + ImGui::GetStyle().WindowPadding.x);
+  EXPECT_FLOAT_EQ(frame.layout.origin.y, w->DC.CursorStartPos.y);
+  EXPECT_GT(frame.layout.origin.y, w->Pos.y + ImGui::GetStyle().WindowPadding.y) << "below the title bar";
+  EXPECT_FLOAT_EQ(frame.layout.scale, 1.25f);
+
+  rig.ui.Mouse(w->Pos.x + 100, w->Pos.y + 200);
+  rig.ui.Wheel(-5);
+  rig.ui.Frames(2, draw);
+  EXPECT_EQ(w->Scroll.y, 0.0f);
+
+  // The user's size stays.
+  rig.ui.Frame([&] {
+    ImGui::SetWindowSize("Test Console", ImVec2(500, 400));
+    draw();
+  });
+  rig.ui.Frames(2, draw);
+  EXPECT_FLOAT_EQ(w->Size.x, 500);
+  EXPECT_FLOAT_EQ(w->Size.y, 400);
+}
+
+TEST_F(Console, CollapsedFrameEndsAndPopsWithoutDrawing) {
+  int drawn = 0;
+  panels = [&] { ++drawn; };
+  rig.ui.Frame(draw);
+  EXPECT_EQ(drawn, 1);
+  auto collapsed = [&](bool on) {
+    return [&, on] {
+      const int colours = GImGui->ColorStack.Size, vars = GImGui->StyleVarStack.Size;
+      const int windows = GImGui->CurrentWindowStack.Size;
+      ImGui::SetNextWindowCollapsed(on);
+      draw();
+      EXPECT_EQ(GImGui->ColorStack.Size, colours);
+      EXPECT_EQ(GImGui->StyleVarStack.Size, vars);
+      EXPECT_EQ(GImGui->CurrentWindowStack.Size, windows);
+    };
+  };
+  rig.ui.Frames(2, collapsed(true));
+  EXPECT_EQ(drawn, 1);
+  rig.ui.Frame(collapsed(false));
+  EXPECT_EQ(drawn, 2);
+}
+
+TEST_F(Console, SkillStripRowsByIndexValueAndEffect) {
+  float height = -1;
+  std::vector<int> skills;
+  panels = [&] { height = ui::SkillStrip(rig.session, frame.layout, 100, 790, skills); };
+  rig.ui.Frame(draw);
+  EXPECT_FLOAT_EQ(height, 28);
+  ASSERT_EQ(rig.ui.Texts().size(), 1u);
+  EXPECT_EQ(rig.ui.Texts()[0].text, "OPERATOR SKILLS (RISE BY USING THIS CONSOLE)");
+
+  // Without a sheet every value is "--" and every effect the one of 0.
+  skills.assign(ui::kHelmSkills.begin(), ui::kHelmSkills.end());
+  skills.push_back(99);
+  skills.push_back(-3);
+  rig.ui.Frame(draw);
+  EXPECT_FLOAT_EQ(height, 28 + 15 * 6);
+  auto row = [&](int i, float x) {
+    std::string out;
+    for (const auto& d : rig.ui.Texts())
+      if (Near(d.pos, At(x, 100 + 20 + 15.0f * i))) out += (out.empty() ? "" : "|") + d.text;
+    return out;
+  };
+  const Rows none = {"Astrogation|--|enemy hit chance x1.00",
+                     "Starship Combat Tactics|--|beam / torpedo damage x1.00",
+                     "Starship Weaponry Technology|--|hit chance x1.00",
+                     "Hyperdrive Technology|--|",
+                     "Starship Weaponry Technology|--|",
+                     "Cooking|--|"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(row(i, 8) + "|" + row(i, 250) + "|" + row(i, 310), none[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(Shown("Astrogation")[0].col, Hex(0x8AA6C8));
+  EXPECT_EQ(Shown("--")[0].col, Hex(0xCFE3FF));
+  EXPECT_EQ(Shown("enemy hit chance x1.00")[0].col, Hex(0x6F88AA));
+
+  // A sheet whose skill 29 has a known place (12.34 points) and whose skill 36 has none.
+  wt::Bytes block(12 + 1304, 0);
+  wt::Put(block, 8, 1304);
+  wt::Put(block, 12 + 8 * 30, 1234);
+  wt::Put(block, 12 + 8 * 38, 5000);
+  ui::g_sheetPlaces[ui::kSheetSkill0 + 29] = 8 * 30;
+  ui::g_sheetPlaces[ui::kSheetSkill0 + 37] = 8 * 38;
+  rig.Record(120, block);
+  ASSERT_TRUE(rig.session.world.Stats().valid);
+  rig.ui.Frame(draw);
+  EXPECT_EQ(row(0, 8) + "|" + row(0, 250) + "|" + row(0, 310), "Astrogation|12.3|enemy hit chance x0.96");
+  EXPECT_EQ(row(1, 250) + "|" + row(1, 310), "--|beam / torpedo damage x1.00");
+  EXPECT_EQ(row(2, 250) + "|" + row(2, 310), "50.0|hit chance x1.20");
+  EXPECT_EQ(row(4, 250), "--") << "an index outside the table has no value";
+}
+
+namespace {
+
+// Nine targets T0 .. T8 (T0, T3 and T6 planets), nearest first, their dots at least 9 pixels apart.
+constexpr double kNineFar = 13.856406460551018;  // T8's distance
+std::vector<Tgt> Nine() {
+  std::vector<Tgt> t;
+  const double at[9][3] = {{5, 0, 0},   {0, 6, 0}, {0, 0, 7},   {-8, 0, 0}, {0, -9, 0},
+                           {-6, 6, -4}, {7, 7, 0}, {-7, -7, 5}, {8, -8, -8}};
+  for (int i = 0; i < 9; ++i) {
+    Tgt x;
+    x.name = "T" + std::to_string(i);
+    x.dx = at[i][0];
+    x.dy = at[i][1];
+    x.dz = at[i][2];
+    x.distance = std::sqrt(x.dx * x.dx + x.dy * x.dy + x.dz * x.dz);
+    x.planet = i % 3 == 0;
+    x.id = x.planet ? 0 : 100 + i;
+    t.push_back(x);
+  }
+  return t;
+}
+
+// The design point of a target's dot: A + (B - A) x (u, v) + (C - A) x f.
+ImVec2 Dot(const Tgt& t, double range, float y) {
+  auto unit = [&](double d) { return static_cast<float>(std::clamp(d / range, -1.0, 1.0) * 0.5 + 0.5); };
+  return ImVec2(165 + 88 * unit(t.dx) + 24 * unit(t.dz), y + 62 + 90 * unit(-t.dy) - 18 * unit(t.dz));
+}
+
+class Sensors : public Console {
+ protected:
+  Sensors() {
+    own.id = 1;
+    panels = [this] { ui::Srs(rig.session, frame.layout, scale, top, ownPtr, tgts, &status); };
+  }
+  // Screen positions of the white dots of the last frame: the means of white vertices within 4 pixels of each
+  // other.
+  std::vector<ImVec2> WhiteDots() const {
+    std::vector<std::vector<ImVec2>> groups;
+    for (const ImDrawList* l : rig.ui.Data()->CmdLists)
+      for (const ImDrawVert& v : l->VtxBuffer) {
+        if (v.col != IM_COL32_WHITE) continue;
+        bool placed = false;
+        for (auto& g : groups)
+          if (Near(g[0], v.pos, 4)) {
+            g.push_back(v.pos);
+            placed = true;
+            break;
+          }
+        if (!placed) groups.push_back({v.pos});
+      }
+    std::vector<ImVec2> out;
+    for (const auto& g : groups) {
+      ImVec2 m(0, 0);
+      for (const ImVec2& p : g) m = ImVec2(m.x + p.x / g.size(), m.y + p.y / g.size());
+      out.push_back(m);
+    }
+    return out;
+  }
+  ImU32 RowColour(const std::string& name) const {
+    const auto d = Shown(name);
+    return d.empty() ? 0 : d[0].col;
+  }
+
+  float top = 0;
+  net::SpaceContact own;
+  const net::SpaceContact* ownPtr = &own;
+  std::vector<Tgt> tgts;
+  std::string status;
+};
+
+}  // namespace
+
+TEST_F(Sensors, NineTargetsEightRowsMoreAndNineDotsInTheBox) {
+  tgts = Nine();
+  rig.ui.Frames(2, draw);
+  const auto rows = rig.ui.Find("row");
+  ASSERT_EQ(rows.size(), 8u);
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "T" + std::to_string(i);
+    EXPECT_TRUE(Near(rows[static_cast<std::size_t>(i)].min, At(6, 36 + 15.0f * i), 1)) << i;
+    ASSERT_EQ(Shown(name).size(), 1u) << name;
+    EXPECT_TRUE(Near(Shown(name)[0].pos, At(6, 36 + 15.0f * i))) << name;
+    EXPECT_EQ(Shown(name)[0].col, i % 3 == 0 ? Hex(0xCFE3FF) : Rgba(0.95f, 0.95f, 0.95f)) << name;
+  }
+  EXPECT_TRUE(Shown("T8").empty());
+  ASSERT_EQ(Shown("More ...").size(), 1u);
+  EXPECT_TRUE(Near(Shown("More ...")[0].pos, At(6, 156)));
+  ASSERT_EQ(Shown("Mag : 512").size(), 1u);
+  EXPECT_TRUE(Near(Shown("Mag : 512")[0].pos, At(6, 20)));
+
+  const std::vector<ImVec2> dots = WhiteDots();
+  ASSERT_EQ(dots.size(), 9u);
+  for (const Tgt& t : tgts) {
+    const ImVec2 want = Dot(t, 1.1 * kNineFar, 0);
+    bool found = false;
+    for (const ImVec2& p : dots) found = found || Near(p, At(want.x, want.y), 1.0f);
+    EXPECT_TRUE(found) << t.name << " at " << want.x << ", " << want.y;
+  }
+  // The ninth is picked by its dot (on the press) and shows as picked from the next frame on.
+  const ImVec2 ninth = Dot(tgts[8], 1.1 * kNineFar, 0);
+  rig.ui.Mouse(At(ninth.x, ninth.y).x, At(ninth.x, ninth.y).y);
+  rig.ui.Frame(draw);
+  rig.ui.Button(true);
+  rig.ui.Frame(draw);
+  EXPECT_EQ(ui::g_sel, "T8");
+  EXPECT_TRUE(Shown("T8").empty());
+  rig.ui.Button(false);
+  rig.ui.Frame(draw);
+  ASSERT_EQ(Shown("T8").size(), 1u);
+  EXPECT_TRUE(Near(Shown("T8")[0].pos, At(ninth.x + 8, ninth.y - 8), 1));
+  EXPECT_EQ(Shown("T8")[0].col, IM_COL32_WHITE);
+  // Its dot turns gold and larger, with a cross line 8 either side.
+  float left = 1e9f, right = -1e9f;
+  for (const ImDrawList* l : rig.ui.Data()->CmdLists)
+    for (const ImDrawVert& v : l->VtxBuffer)
+      if (v.col == Rgba(1.0f, 0.9f, 0.2f) && std::fabs(v.pos.y - At(ninth.x, ninth.y).y) < 4) {
+        left = std::min(left, v.pos.x);
+        right = std::max(right, v.pos.x);
+      }
+  EXPECT_NEAR(left, At(ninth.x - 8, 0).x, 1.0f);
+  EXPECT_NEAR(right, At(ninth.x + 8, 0).x, 1.0f);
+}
+
+TEST_F(Sensors, DotsSitOnTheirAxesAndPileOnTheFacesWhenMagnified) {
+  struct Case {
+    double dx, dy, dz;
+    float mag;
+    ImVec2 at;  // design point
+  };
+  const std::vector<Case> cases = {
+      {10, 0, 0, 1, {221 + 44 / 1.1f, 98}},
+      {0, 10, 0, 1, {221, 98 - 45 / 1.1f}},
+      {0, 0, 10, 1, {221 + 12 / 1.1f, 98 - 9 / 1.1f}},
+      {-10, 0, 0, 1, {221 - 44 / 1.1f, 98}},
+      {10, 0, 0, 2, {265, 98}},
+      {-4, -4, -4, 4, {165, 152}},
+      {0, 0, 0, 1, {221, 98}},
+  };
+  top = 435;
+  reserveH = 435 + 196;
+  for (const Case& c : cases) {
+    Tgt t;
+    t.name = "Dot";
+    t.dx = c.dx;
+    t.dy = c.dy;
+    t.dz = c.dz;
+    t.distance = 10;
+    tgts = {t};
+    ui::g_mag = c.mag;
+    rig.ui.Frame(draw);
+    const std::vector<ImVec2> dots = WhiteDots();
+    ASSERT_EQ(dots.size(), 1u);
+    EXPECT_TRUE(Near(dots[0], At(c.at.x, 435 + c.at.y), 0.5f))
+        << c.dx << " " << c.dy << " " << c.dz << " mag " << c.mag << ": " << dots[0].x - frame.layout.origin.x << ", "
+        << dots[0].y - frame.layout.origin.y - 435;
+  }
+}
+
+TEST_F(Sensors, NextFromNothingPicksTheNearestAndWrapsAndTabDoesTheSame) {
+  tgts = Nine();
+  rig.ui.Frames(2, draw);
+  ASSERT_TRUE(Click("NEXT"));
+  EXPECT_EQ(ui::g_sel, "T0");
+  ASSERT_TRUE(Click("NEXT"));
+  EXPECT_EQ(ui::g_sel, "T1");
+  ui::g_sel = "T8";
+  ASSERT_TRUE(Click("NEXT"));
+  EXPECT_EQ(ui::g_sel, "T0");
+
+  ui::g_sel.clear();
+  rig.ui.Press(ImGuiKey_Tab, draw);
+  EXPECT_EQ(ui::g_sel, "T0");
+  ui::g_sel = "T8";
+  rig.ui.Press(ImGuiKey_Tab, draw);
+  EXPECT_EQ(ui::g_sel, "T0");
+  // A held key fires once.
+  rig.ui.Key(ImGuiKey_Tab, true);
+  rig.ui.Frames(60, draw);
+  rig.ui.Key(ImGuiKey_Tab, false);
+  rig.ui.Frame(draw);
+  EXPECT_EQ(ui::g_sel, "T1");
+
+  // Another window has the focus: Tab is not the console's.
+  auto both = [&] {
+    draw();
+    ImGui::Begin("Elsewhere");
+    ImGui::End();
+  };
+  rig.ui.Frame(both);
+  rig.ui.Frame([&] {
+    both();
+    ImGui::SetWindowFocus("Elsewhere");
+  });
+  rig.ui.Press(ImGuiKey_Tab, both);
+  EXPECT_EQ(ui::g_sel, "T1");
+
+  // Nothing to pick.
+  tgts.clear();
+  rig.ui.Frame([&] {
+    draw();
+    ImGui::SetWindowFocus("Test Console");
+  });
+  ASSERT_TRUE(Click("NEXT"));
+  rig.ui.Press(ImGuiKey_Tab, draw);
+  EXPECT_EQ(ui::g_sel, "T1");
+}
+
+TEST_F(Sensors, HostileAndNearestPickShipsOnlyAndPurClears) {
+  auto make = [](const std::string& name, double d, bool planet, std::int32_t standing) {
+    Tgt t;
+    t.name = name;
+    t.distance = t.dx = d;
+    t.planet = planet;
+    t.id = planet ? 0 : 50 + static_cast<std::uint32_t>(d);
+    t.standing = standing;
+    return t;
+  };
+  tgts = {make("Rock", 1, true, -5000), make("Trader", 2, false, -1000), make("Pirate", 3, false, -1001),
+          make("Worse", 4, false, -9000)};
+  rig.ui.Frames(2, draw);
+  ASSERT_TRUE(Click("HOSTILE"));
+  EXPECT_EQ(ui::g_sel, "Pirate");
+  ASSERT_TRUE(Click("NEAREST"));
+  EXPECT_EQ(ui::g_sel, "Trader");
+  ASSERT_TRUE(Click("PUR"));
+  EXPECT_EQ(ui::g_sel, "");
+
+  tgts = {make("Rock", 1, true, -5000), make("Trader", 2, false, -1000)};
+  ui::g_sel = "Rock";
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(Click("HOSTILE"));
+  EXPECT_EQ(ui::g_sel, "Rock") << "no hostile ship: the pick stays";
+  tgts = {make("Rock", 1, true, -5000)};
+  ui::g_sel.clear();
+  ASSERT_TRUE(Click("NEAREST"));
+  ASSERT_TRUE(Click("HOSTILE"));
+  EXPECT_EQ(ui::g_sel, "") << "a planet is never picked by either";
+}
+
+TEST_F(Sensors, ActIdentifiesAContactOnlyAndMagnificationStaysInItsRange) {
+  tgts = Nine();
+  ui::g_sel = "T0";  // a planet
+  rig.ui.Frames(2, draw);
+  ASSERT_TRUE(Click("ACT"));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+  ui::g_sel = "T1";
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(Click("ACT"));
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"177 {101}"}));
+  ui::g_sel = "Gone";
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(Click("ACT"));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+
+  const std::vector<std::string> up = {"Mag : 1024",  "Mag : 2048",  "Mag : 4096", "Mag : 8192",
+                                       "Mag : 16384", "Mag : 32768", "Mag : 32768"};
+  for (const std::string& want : up) {
+    ASSERT_TRUE(Click("MAG+"));
+    EXPECT_EQ(Shown(want).size(), 1u) << want;
+  }
+  EXPECT_FLOAT_EQ(ui::g_mag, 64);
+  ui::g_mag = 1;
+  const std::vector<std::string> down = {"Mag : 256", "Mag : 128", "Mag : 64", "Mag : 32",
+                                         "Mag : 16",  "Mag : 15",  "Mag : 15"};
+  for (const std::string& want : down) {
+    ASSERT_TRUE(Click("MAG-"));
+    EXPECT_EQ(Shown(want).size(), 1u) << want;
+  }
+  EXPECT_FLOAT_EQ(ui::g_mag, 0.03f);
+}
+
+TEST_F(Sensors, ActIsLitOnlyForAContact) {
+  tgts = Nine();
+  const auto actFill = [&] {
+    // A lit key is filled in its kind colour (kind 0).
+    const ImU32 green = Hex(ui::skin::KindHex(0));
+    const auto act = rig.ui.Find("ACT");
+    int n = 0;
+    for (const ImDrawList* l : rig.ui.Data()->CmdLists)
+      for (const ImDrawVert& v : l->VtxBuffer)
+        if (v.col == green && v.pos.x >= act[0].min.x && v.pos.x <= act[0].max.x && v.pos.y >= act[0].min.y &&
+            v.pos.y <= act[0].max.y)
+          ++n;
+    return n;
+  };
+  ui::g_sel = "T0";
+  rig.ui.Frames(2, draw);
+  EXPECT_EQ(actFill(), 0);
+  ui::g_sel = "T1";
+  rig.ui.Frame(draw);
+  EXPECT_GT(actFill(), 0);
+}
+
+TEST_F(Sensors, CourseOrderTurnsTowardThePickAndClosesOnAStoppedShip) {
+  const std::string longName = "Independence Forever";  // 20 bytes
+  struct Case {
+    const char* what;
+    bool planet;
+    float speed;
+    bool withOwn;
+    Rows sent;
+  };
+  const std::vector<Case> cases = {
+      {"planet while stopped", true, 0, true, {"179 {1571, 0, 999}"}},
+      {"ship at full speed", false, 1.0f, true, {"179 {1571, 0, 999}"}},
+      {"ship while stopped", false, 0.99f, true, {"179 {1571, 0, 999}", "180 {50}"}},
+      {"ship without own contact", false, 0, false, {"179 {1571, 0, 999}"}},
+  };
+  for (const Case& c : cases) {
+    Tgt t;
+    t.name = longName;
+    t.dx = t.distance = 3;
+    t.planet = c.planet;
+    t.id = c.planet ? 0 : 77;
+    tgts = {t};
+    own.speed = c.speed;
+    ownPtr = c.withOwn ? &own : nullptr;
+    status.clear();
+    ui::g_sel = longName;
+    rig.ui.Frame(draw);
+    ASSERT_TRUE(Click("+"));
+    EXPECT_EQ(rig.TakeRaw(), c.sent) << c.what;
+    EXPECT_EQ(status, "Heading for " + longName) << c.what;
+    EXPECT_EQ(Shown("Independence Fore").size(), 1u) << "17 bytes in the list";
+    EXPECT_EQ(Shown("Independence F").size(), 1u) << "14 beside the dot";
+  }
+  ui::g_sel.clear();
+  status = "kept";
+  ASSERT_TRUE(Click("+"));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+  EXPECT_EQ(status, "kept");
+}
+
+TEST_F(Sensors, RowPickShowsFromTheNextFrameAndTheNearerTwinIsSelected) {
+  tgts = Nine();
+  rig.ui.Frames(2, draw);
+  const auto rows = rig.ui.Find("row");
+  ASSERT_EQ(rows.size(), 8u);
+  rig.ui.Click(rows[4].Centre().x, rows[4].Centre().y, draw);
+  EXPECT_EQ(ui::g_sel, "T4");
+  EXPECT_EQ(RowColour("T4"), Rgba(0.95f, 0.95f, 0.95f)) << "the click's own frame still shows the old pick";
+  rig.ui.Frame(draw);
+  EXPECT_EQ(RowColour("T4"), Rgba(0.4f, 0.5f, 1.0f));
+
+  tgts[1].name = "Twin";
+  tgts[5].name = "Twin";
+  ui::g_sel = "Twin";
+  rig.ui.Frame(draw);
+  const auto twins = Shown("Twin");
+  ASSERT_EQ(twins.size(), 3u);  // two rows and the name beside the dot
+  int selected = 0;
+  for (const auto& d : twins)
+    if (d.col == Rgba(0.4f, 0.5f, 1.0f)) {
+      ++selected;
+      EXPECT_TRUE(Near(d.pos, At(6, 36 + 15)));
+    }
+  EXPECT_EQ(selected, 1);
+  const ImVec2 nearer = Dot(tgts[1], 1.1 * kNineFar, 0);
+  bool besideNearer = false;
+  for (const auto& d : twins) besideNearer = besideNearer || Near(d.pos, At(nearer.x + 8, nearer.y - 8), 1);
+  EXPECT_TRUE(besideNearer);
+  ASSERT_TRUE(Click("NEXT"));
+  EXPECT_EQ(ui::g_sel, "T2");
+}
+
+TEST_F(Sensors, EmptyListSaysHyperspaceOrNoContacts) {
+  const struct {
+    bool withOwn;
+    std::uint32_t warp;
+    const char* text;
+  } cases[] = {{true, 1, "hyperspace"}, {true, 0, "no contacts"}, {false, 0, "no contacts"}};
+  for (const auto& c : cases) {
+    own.warp = c.warp;
+    ownPtr = c.withOwn ? &own : nullptr;
+    rig.ui.Frame(draw);
+    ASSERT_EQ(Shown(c.text).size(), 1u) << c.text;
+    EXPECT_EQ(Shown(c.text)[0].col, Hex(0x6F88AA));
+    EXPECT_TRUE(Near(Shown(c.text)[0].pos, At(6, 36)));
+    EXPECT_TRUE(rig.ui.Find("row").empty());
+    EXPECT_TRUE(WhiteDots().empty());
+  }
+}
+
+TEST_F(Sensors, TwoPanelsInOneWindowKeepTheirKeysApart) {
+  tgts = Nine();
+  reserveH = 435 + 196;
+  panels = [this] {
+    ui::Srs(rig.session, frame.layout, scale, 0, ownPtr, tgts, nullptr);
+    ui::Srs(rig.session, frame.layout, scale, 435, ownPtr, tgts, nullptr);
+  };
+  rig.ui.Frames(2, draw);
+  std::set<unsigned> ids;
+  for (const char* label : {"row", "NEXT", "HOSTILE", "NEAREST", "PUR", "ACT", "MAG+", "MAG-", "+"})
+    for (const auto& item : rig.ui.Find(label)) ids.insert(item.id);
+  EXPECT_EQ(ids.size(), 16u + 2 * 8u) << "every row and key has an id of its own";
+  const auto next = rig.ui.Find("NEXT");
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_TRUE(Near(next[1].min, At(6, 435 + 170), 1));
+  rig.ui.Click(next[1].Centre().x, next[1].Centre().y, draw);
+  EXPECT_EQ(ui::g_sel, "T0") << "one click, one step";
+  const auto rows = rig.ui.Find("row");
+  rig.ui.Click(rows[10].Centre().x, rows[10].Centre().y, draw);
+  EXPECT_EQ(ui::g_sel, "T2");
+}
+
+TEST_F(Sensors, ServerNamesAreNeverFormats) {
+  Tgt t;
+  t.name = "%s%s%n";
+  t.dx = t.distance = 1;
+  tgts = {t};
+  ui::g_sel = t.name;
+  rig.ui.Frames(2, draw);
+  EXPECT_EQ(Shown("%s%s%n").size(), 2u);
+}
