@@ -111,10 +111,11 @@ class EndToEndCharWindows : public test::WorldRun {
 };
 
 TEST_F(EndToEndCharWindows, WhoSystemsAndNeedsSendTheirCommands) {
-  // The way into the world may take long, and the keys toggle their windows: each round presses Z, then I and
-  // clicks the Psionics tab and "Heal", then Y, takes a picture and clicks the fountain's button, so every other
+  // The way into the world may take long, and the keys toggle their windows: each round presses Y, takes a picture
+  // and clicks the fountain's button, then presses Z, then I and clicks the Psionics tab and "Heal", so every other
   // round after the world is shown finds the three windows open, each opened over the one before. The steps lie far
-  // enough apart for a click's eleven frames on a slow machine.
+  // enough apart for a click's eleven frames on a slow machine, and a window opens two steps after the click before
+  // it, so that it never covers a click still pressing.
   const double gap = std::max(3.0, 15 * test::MeasuredPace().frame) * test::kStretch;
   std::string keys;
   auto at = [&](double t, const char* command) {
@@ -122,14 +123,14 @@ TEST_F(EndToEndCharWindows, WhoSystemsAndNeedsSendTheirCommands) {
     std::snprintf(when, sizeof when, "%.1f:", t);
     keys += (keys.empty() ? "" : ",") + std::string(when) + command;
   };
-  for (double t = 2 * test::kStretch; t < 300 * test::kStretch; t += 7 * gap) {
-    at(t, "Z");
-    at(t + gap, "I");
-    at(t + 2 * gap, "@Psionics");
-    at(t + 3 * gap, "@Heal");
-    at(t + 4 * gap, "Y");
-    at(t + 5 * gap, "PrintScreen");
-    at(t + 6 * gap, "@Drinking fountain");
+  for (double t = 2 * test::kStretch; t < 300 * test::kStretch; t += 9 * gap) {
+    at(t, "Y");
+    at(t + gap, "PrintScreen");
+    at(t + 2 * gap, "@Drinking fountain");
+    at(t + 4 * gap, "Z");
+    at(t + 5 * gap, "I");
+    at(t + 6 * gap, "@Psionics");
+    at(t + 7 * gap, "@Heal");
   }
   Start("charwindows", {}, {{"data/no_classic.txt", ""}}, {"--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
