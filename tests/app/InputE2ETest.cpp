@@ -219,9 +219,9 @@ TEST_F(EndToEndTerminal, APageOpensTheWindowWhichSendsClicksHotkeysAndOneBye) {
 // The device service opens its window at once and answers actions; the repair network opens its window once the
 // device sent an order, takes its token back after its second state (so that an action waits in the link) and
 // gives it again when the test says so.
-class EndToEndDevice : public test::WorldRun {
+class EndToEndCommandDevice : public test::WorldRun {
  protected:
-  EndToEndDevice() {
+  EndToEndCommandDevice() {
     addressPrefix = "127.0.139.";
     sideRouter = true;
     side.On(1999, [this](const test::SideRequest& r) {
@@ -292,9 +292,9 @@ class EndToEndDevice : public test::WorldRun {
   std::atomic<int> repairStates{0};
 };
 
-TEST_F(EndToEndDevice, TheDeviceAndRepairWindowsShowTheirStatesAndSendActions) {
+TEST_F(EndToEndCommandDevice, TheDeviceAndRepairWindowsShowTheirStatesAndSendActions) {
   // Clicks ten steps apart; the device window closes before the repair window's pictures.
-  WorldRun::Start("device", {}, {{"data/no_classic.txt", ""}},
+  WorldRun::Start("pcdrepair", {}, {{"data/no_classic.txt", ""}},
                   {"--keys", test::Steps({{10, "PrintScreen"},
                                           {12, "@FLEET"},
                                           {22, "@Status"},
