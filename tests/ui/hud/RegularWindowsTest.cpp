@@ -165,11 +165,15 @@ class Regular : public testing::Test {
       if (it.id == id) return &it;
     return nullptr;
   }
-  // Presses on p, moves onto q over a few frames and releases there, as the harness's Drag does.
+  // Presses on p, moves 20 to the right (the drag begins) and from there onto q over a few frames and releases
+  // there, as the harness's Drag does.
   void DragPoints(ImVec2 p, ImVec2 q) {
     rig.ui.Mouse(p.x, p.y);
     rig.ui.Frame(draw);
     rig.ui.Button(true);
+    rig.ui.Frame(draw);
+    p.x += 20;
+    rig.ui.Mouse(p.x, p.y);
     rig.ui.Frame(draw);
     for (int i = 1; i <= 4; ++i) {
       rig.ui.Mouse(p.x + (q.x - p.x) * i / 4, p.y + (q.y - p.y) * i / 4);
@@ -429,12 +433,14 @@ TEST_F(Regular, DragsAndDoubleClicksQueueMoves) {
       {"hand onto itself", {{34, 2001}}, 0, "h", 34, 0, "h", 34, {}},
       {"left hand onto the right", {{34, 2001}}, 0, "h", 34, 0, "h", 35, {Row122(34, 35)}},
       {"shirt pocket into the backpack", {{91, 2001}}, 1, "c", 91, 0, "c", 39, {Row122(91, 39)}},
+      {"right hand onto the right hand of another window", {{35, 2001}}, 0, "h", 35, 1, "h", 35, {}},
+      {"right hand onto the left hand of another window", {{35, 2001}}, 0, "h", 35, 1, "h", 34, {Row122(35, 34)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Own(c.inv);
-    Only(0);
-    win.PocketOpen(c.fromWindow) = true;
+    Only(c.fromWindow);
+    win.PocketOpen(c.toWindow) = true;
     // The shirt pocket moved beside the backpack, clear of it.
     rig.ui.Frames(2, [&] {
       ImGui::SetWindowPos("##pocket1", ImVec2(700, 100));
