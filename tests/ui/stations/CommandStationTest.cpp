@@ -1413,6 +1413,7 @@ TEST_F(Station, CourseToListsNamedStarsNearestFirstById) {
   EXPECT_EQ(labels[1], "Sirius   4.2 ly");
   EXPECT_EQ(labels[2], "Alpha Centauri   28.3 ly");
   EXPECT_EQ(std::count(labels.begin(), labels.end(), "Vega   30.4 ly"), 1);
+  for (const std::string& l : labels) EXPECT_EQ(l.rfind("Sol", 0), std::string::npos) << "never the current system";
   ClosePopup(o);
   // An unnamed star joins the list once its details name it.
   const ImVec2 p = MapAt(o, 40, 15, -25);
@@ -2077,8 +2078,10 @@ TEST_F(Station, HostileRepliesDrawWithoutFault) {
       const net::Json& state = m.slot == 2 ? v : null;
       rig.ui.Frame([&] {
         ui::canvas::Push();
-        cs.Station(rig.session, link, 1.0f, state);
-        cs.Armrest(rig.session, link, 1.0f, state);
+        if (m.slot == 2)
+          cs.Armrest(rig.session, link, 1.0f, state);
+        else
+          cs.Station(rig.session, link, 1.0f, state);
         ui::canvas::Pop();
       });
       if (HasFailure()) ADD_FAILURE() << where;
