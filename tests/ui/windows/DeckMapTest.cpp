@@ -1242,20 +1242,25 @@ TEST_F(DeckMapTab, ServiceTextIsDrawnVerbatim) {
 }
 
 TEST_F(DeckMapTab, HostileMapsNeverFailTheWindow) {
+  // The pointer rests on the canvas; each variation is pressed in the frame it arrives and released in the next, so
+  // that the presses of neighbouring variations also make double-clicks.
+  Open();
+  const auto* canvas = Canvas();
+  ASSERT_NE(canvas, nullptr);
+  h.Mouse(canvas->Centre().x, canvas->Centre().y);
+  w.walkTo = [](float, float) { return true; };
   const net::Json page = Parse(test::MapPage());
   int runs = 0;
   test::ForEachVariant(page["pages"][0]["map"], [&](const std::string& where, const net::Json& map) {
     SCOPED_TRACE(where);
     std::string text;
     Dump(map, text);
-    Open(test::MapPage(text), 1);
-    const auto* c = Canvas();
-    if (map.type != 5) {
-      EXPECT_EQ(c, nullptr) << "no map: no canvas";
-      return;
-    }
-    ASSERT_NE(c, nullptr);
-    h.Click(c->Centre().x, c->Centre().y, draw, 2);
+    Deliver("poll", R"({"ok":1,"term":)" + test::MapPage(text) + "}");
+    h.Button(true);
+    h.Frame(draw);
+    h.Button(false);
+    h.Frame(draw);
+    EXPECT_EQ(Canvas() != nullptr, map.type == 5) << "a canvas for a map object only";
     ++runs;
   });
   // And the replies.
