@@ -8,9 +8,6 @@ void PcdWindow::Draw(net::PcdLink&, float) {}
 
 void RepairWindow::Draw(net::PcdLink&, float) {}
 
-void ShipSide::Pump(net::Session&, bool, bool) {}
-void ShipSide::Computer(net::Session&, float, bool*) {}
-void ShipSide::Routes(net::Session&, float, bool*) {}
 void ShipSide::Economy(net::Session&, float, bool*) {}
 void ShipSide::Machines(net::Session&, float, bool*) {}
 void ShipSide::Field(net::Session&, float, bool*) {}
