@@ -1,7 +1,8 @@
 // A ship deck in the real program under the test display: the fake server enters a character on map 1011 (deck 0,
 // tile 4.5, 6.5) and the world view loads the deck plan from the program folder's "data/maps/" and builds deck 0;
 // aboard, a ship record sent once the deck stands reaches the scripted shield line and the tactical key, and the
-// captain's chair of a fake fleet-command service brings up the command station until the seat is left.
+// captain's chair of a fake fleet-command service brings up the command station until the seat is left; the
+// engineering console draws the own ship's record and sends its mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -319,9 +320,9 @@ TEST_F(EndToEndDecks, TacticalConsoleLocksTheHostileShip) {
       return n;
     };
     lockShot = shots() + 4;
-    if (locked)
-      EXPECT_TRUE(test::WaitUntil([&] { return shots() >= lockShot; },
-                                  std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch))));
+    const bool settled = locked && test::WaitUntil([&] { return shots() >= lockShot; },
+                                                   std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
+    EXPECT_TRUE(settled) << "no picture after the lock";
   };
   const test::DeckRun run = test::RunOnDeck("tactical", "127.0.108.", 1011, 450, 650,
                                             test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
@@ -348,4 +349,38 @@ TEST_F(EndToEndDecks, TacticalConsoleLocksTheHostileShip) {
   RecordProperty("brackets", brackets);
   EXPECT_GT(green, 1000) << run.dir << run.shot;
   EXPECT_GT(brackets, 60) << run.dir << run.shot;
+}
+
+TEST_F(EndToEndDecks, EngineeringConsoleSendsTheModeOfTheShipRecord) {
+  // Aboard, the own ship with all its slot blocks comes once the deck stands; "=eng" opens the engineering console,
+  // whose window at (60, 60) draws its canvas at 0.873 from (68, 90): MODE's middle is at (104, 506). The record is
+  // in automatic mode, so the click asks for manual.
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  more.args = {"--size", "1400x700", "--keys", test::Steps({{20, "=eng"}, {30, "=mouse L 104 506 1"}})};
+  bool opened = false, sent = false;
+  std::vector<std::uint32_t> words;
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    wt::Bytes ext = wt::FullShipExt();
+    for (int s = 0; s <= 6; ++s) {
+      wt::PutSlotWord(ext, s, 0, 600 + static_cast<std::uint32_t>(s));
+      wt::PutSlotFloat(ext, s, 3, 100);
+      wt::PutSlotFloat(ext, s, 4, 100);
+    }
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12, 0, ext))));
+    opened = test::WaitUntil(
+        [&] { return test::ReadFile(dir + "ovrn.log").find("UI: Engineering opened") != std::string::npos; },
+        test::StepDeadline(20, 120));
+    sent = server.WaitFor(test::FakeServer::kGame, 186, static_cast<int>(test::StepDeadline(30, 240).count()));
+    for (const auto& g : server.Received(test::FakeServer::kGame))
+      if (g.id == 186)
+        for (std::size_t at = 0; at + 4 <= g.payload.size(); at += 4) words.push_back(wt::Get(g.payload, at));
+  };
+  const test::DeckRun run = test::RunOnDeck("engineering", "127.0.136.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  EXPECT_TRUE(opened) << run.log;
+  EXPECT_TRUE(sent) << run.log;
+  EXPECT_EQ(words, (std::vector<std::uint32_t>{1})) << "one 186 with the next mode";
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.log.find("TESTCLICK L 104 506"), std::string::npos) << run.log;
 }

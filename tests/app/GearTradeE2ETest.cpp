@@ -1,8 +1,10 @@
-// The gear file and the trade desk in the real program, in the world of a fake server on addresses of its own: the
-// file read at start-up and rewritten by a click in the gear window, the desk asking for the board, showing the job
-// lines the server sends and accepting a contract.
+// The character windows in the real program, in the world of a fake server on addresses of their own: the gear file
+// read at start-up and rewritten by a click in the gear window, the trade desk asking for the board, showing the job
+// lines the server sends and accepting a contract; the who window asking for the online list, a psionic power from
+// the systems window and a dispenser item from the needs window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +92,59 @@ TEST_F(EndToEndGearTrade, GearFileAndContractDesk) {
       if (said[i] == "/contracts accept 4711" && said[i + 1] == "/ovjobs") return true;
     return false;
   })) << "no \"/contracts accept 4711\" followed by \"/ovjobs\"";
+}
+
+class EndToEndCharWindows : public test::WorldRun {
+ protected:
+  EndToEndCharWindows() { addressPrefix = "127.0.105."; }
+
+  // Whether the server got this game command with exactly these words.
+  bool Got(std::uint32_t id, const std::vector<std::uint32_t>& words) const {
+    for (const test::FakeServer::Got& g : Received(id)) {
+      if (g.payload.size() != 4 * words.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < words.size(); ++i) same = same && test::WordAt(g.payload, 4 * i) == words[i];
+      if (same) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(EndToEndCharWindows, WhoSystemsAndNeedsSendTheirCommands) {
+  // The way into the world may take long, and the keys toggle their windows: each round presses Y, takes a picture
+  // and clicks the fountain's button, then presses Z, then I and clicks the Psionics tab and "Heal", so every other
+  // round after the world is shown finds the three windows open, each opened over the one before. The steps lie far
+  // enough apart for a click's eleven frames on a slow machine, and a window opens two steps after the click before
+  // it, so that it never covers a click still pressing.
+  const double gap = std::max(3.0, 15 * test::MeasuredPace().frame) * test::kStretch;
+  std::string keys;
+  auto at = [&](double t, const char* command) {
+    char when[32];
+    std::snprintf(when, sizeof when, "%.1f:", t);
+    keys += (keys.empty() ? "" : ",") + std::string(when) + command;
+  };
+  for (double t = 2 * test::kStretch; t < 300 * test::kStretch; t += 9 * gap) {
+    at(t, "Y");
+    at(t + gap, "PrintScreen");
+    at(t + 2 * gap, "@Drinking fountain");
+    at(t + 4 * gap, "Z");
+    at(t + 5 * gap, "I");
+    at(t + 6 * gap, "@Psionics");
+    at(t + 7 * gap, "@Heal");
+  }
+  Start("charwindows", {}, {{"data/no_classic.txt", ""}}, {"--keys", keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  // A character block (the needs window's six bars, their places unknown to the program, show empty) and a
+  // drinking fountain a tile from Ada.
+  std::vector<std::uint8_t> block(12 + 1304, 0);
+  test::PutWord(block, 8, 1304);
+  ASSERT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(120, block)));
+  ASSERT_TRUE(server.Send(test::FakeServer::kGame, test::ObjectMsg(3, 7001, 516, 6500, 6400)));
+  const auto deadline = std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch));
+  EXPECT_TRUE(test::WaitUntil([&] { return Got(337, {0}); }, deadline)) << "the server got no 337 {0}";
+  EXPECT_TRUE(test::WaitUntil([&] { return Got(281, {8}); }, deadline)) << "the server got no 281 {8}";
+  EXPECT_TRUE(test::WaitUntil([&] { return Got(236, {516}); }, deadline))
+      << "the server got no 236 {516}: the needs window did not open";
 }
 
 }  // namespace

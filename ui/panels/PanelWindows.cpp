@@ -9,10 +9,5 @@ void GamePanels::Intel(net::Session&, float, bool*) {}
 void GamePanels::Teleporter(net::Session&, float, bool*) {}
 void GamePanels::Astro(net::Session&, float, bool*, bool*) {}
 void GamePanels::Engineering(net::Session&, float, bool*, const DeckProbe&) {}
-void GamePanels::Needs(net::Session&, float, bool*) {}
-void GamePanels::Who(net::Session&, float, bool*) {}
-void GamePanels::Craft(net::Session&, float, bool*) {}
-void GamePanels::Systems(net::Session&, float, bool*) {}
-void GamePanels::TradeDrop(net::Session&, float, bool*) {}
 
 }  // namespace ui
