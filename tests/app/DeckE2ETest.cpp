@@ -384,3 +384,69 @@ TEST_F(EndToEndDecks, EngineeringConsoleSendsTheModeOfTheShipRecord) {
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.log.find("TESTCLICK L 104 506"), std::string::npos) << run.log;
 }
+
+TEST_F(EndToEndDecks, CommandStationMapArmrestAndSystemDetails) {
+  // The chair's station with the sensors map: the armrest opens, a radius button asks for the sensors, a click on
+  // Procyon asks for its details, which the details box then shows, and the armrest gathers the fleet.
+  test::FakeSideService side;
+  side.On(1986, [&](const test::SideRequest& r) {
+    if (r.op == "watch") return test::SideReply(R"({"seat":true,"tok":"T1","mode":"captain"})");
+    if (r.op == "station") return test::SideReply(test::kArmrestState);
+    if (r.op == "sensors") return test::SideReply(test::kSensorsMap);
+    if (r.op == "sysinfo") return test::SideReply(R"({"ok":true,"name":"Aster","spectral":"G2","dist":4.2})");
+    return test::SideReply(R"({"ok":true,"reply":["Aye"]})");
+  });
+  for (unsigned id : {1985u, 1995u, 1999u})
+    side.On(id, [](const test::SideRequest&) { return test::SideReply(R"({"ok":0})"); });
+  ASSERT_TRUE(side.Start());
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  // The station's canvas starts near (20, 85) at 1178 / 1160: at 20 ly Procyon (3.1 ly east of the ship) stands at
+  // canvas (1019.6, 209), on the screen near (1055, 297), 24 pixels from the ship's own star. The armrest goes
+  // first: a click on the station brings the station to the front, over the armrest.
+  more.args = {"--size", "1280x800", "--keys",
+               test::Steps({{12, "@Fleet command"}, {22, "@All here"}, {32, "@20 ly"}, {42, "=mouse L 1055 297 1"}})};
+  more.side = &side;
+  // The details title in amber where the box says "click a star for details" before.
+  const auto title = [](const Image& i) { return Near(i, 865, 660, 1060, 692, 255, 179, 71, 40); };
+  bool asked = false, shown = false;
+  std::vector<test::SideRequest> got;
+  std::string shownShot;
+  more.afterEntry = [&](test::FakeServer&, const std::string& dir) {
+    asked = side.WaitFor(
+        [](const std::vector<test::SideRequest>& r) {
+          for (const auto& q : r)
+            if (q.id == 1986 && q.op == "sysinfo") return true;
+          return false;
+        },
+        static_cast<int>(test::StepDeadline(42, 240).count()));
+    got = side.Requests();
+    shown = test::WaitUntil(
+        [&] {
+          const std::string text = test::ReadFile(dir + "ovrn.log");
+          const std::size_t at = text.rfind("Screenshot saved: ");
+          if (at == std::string::npos) return false;
+          shownShot = text.substr(at + 18, text.find('\n', at) - at - 18);
+          const Image img = test::LoadPng(dir + shownShot);
+          return img.w == 1280 && title(img) > 30;
+        },
+        std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
+  };
+  const test::DeckRun run =
+      test::RunOnDeck("cmap", "127.0.133.", 1011, 450, 650, test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  EXPECT_TRUE(asked) << run.log;
+  bool all = false, sensors20 = false, sysinfo = false;
+  for (const auto& r : got) {
+    if (r.id != 1986) continue;
+    all |= r.op == "all";
+    sensors20 |= r.op == "sensors" && r.json["range"].num == 20 && r.json["names"].num == 1;
+    sysinfo |= r.op == "sysinfo" && r.json["sys"].type == 2 && r.json["sys"].num == 103;
+  }
+  EXPECT_TRUE(all) << "All here";
+  EXPECT_TRUE(sensors20) << "sensors at 20 ly";
+  EXPECT_TRUE(sysinfo) << "sysinfo for Procyon";
+  EXPECT_TRUE(shown) << run.dir << shownShot;
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
+}

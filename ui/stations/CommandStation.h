@@ -8,6 +8,7 @@
 
 #include "net/SideLink.h"
 #include "ui/panels/GamePanels.h"
+#include "ui/stations/SensorReply.h"
 
 namespace net {
 class Session;
@@ -87,6 +88,11 @@ class CommandStation {
   // Buffers the panels reuse every frame: the scope's distances and the texts they put together.
   std::vector<double> srDist_;
   std::string detail_, status_, officer_;
+  // The long-range map's stars with their points, the COURSE TO list and the right column's and the armrest's
+  // texts, reused every frame.
+  lr::StarTable lrStars_;
+  std::vector<lr::E> course_;
+  std::string lrText_, route_, row_, armText_;
 };
 
 // The chief engineer's console: power, allocation, fuel, system status and damage control of the own ship, from
