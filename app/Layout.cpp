@@ -103,9 +103,9 @@ void ChatStep(Shell& s) {
   if (s.classic) {
     s.hud.Chat(s.session.world.ChatTail(120), SaySender(s.session));
     Crosshair(s);
-    if (!s.lay.notesShown && !s.opt.hidden) {
-      s.lay.notesShown = true;
-      s.regular.notes = true;
+    if (!s.lay.notesChecked) {  // the notes open by themselves only after a change, and never in a hidden run
+      s.lay.notesChecked = true;
+      if (s.opt.hidden) s.regular.notesNoAuto = true;
     }
     const float m = WindowScale();
     s.regular.Notes(s.base, m);

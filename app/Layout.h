@@ -12,7 +12,7 @@ struct LayoutState {
   bool helmSent = false, sciSent = false;  // console states the side-window program accepted last
   bool seated = false;                     // the fleet link reported the player seated on the last pass
   bool bgMuted = false;                    // the shell muted the sound itself while the window had no focus
-  bool notesShown = false;                 // the what's-new window was opened this run
+  bool notesChecked = false;               // the first older-look pass in the world set the notes' flag
   bool engineeringDemo = true;             // the "--engineering-demo" console's open flag
   std::string fleetAccount;                // the account, copied while the fleet link runs
 };

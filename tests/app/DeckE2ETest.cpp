@@ -2,7 +2,8 @@
 // tile 4.5, 6.5) and the world view loads the deck plan from the program folder's "data/maps/" and builds deck 0;
 // aboard, a ship record sent once the deck stands reaches the scripted shield line and the tactical key, and the
 // captain's chair of a fake fleet-command service brings up the command station until the seat is left; the
-// teleporter console's keys reach the server as chat lines.
+// engineering console draws the own ship's record and sends its mode, and the teleporter console's keys reach the
+// server as chat lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -279,6 +280,106 @@ TEST_F(EndToEndDecks, CommandStationPanelsSendTheirOrders) {
   EXPECT_EQ(scopeP, 99);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+}
+
+TEST_F(EndToEndDecks, EngineeringConsoleSendsTheModeOfTheShipRecord) {
+  // Aboard, the own ship with all its slot blocks comes once the deck stands; "=eng" opens the engineering console,
+  // whose window at (60, 60) draws its canvas at 0.873 from (68, 90): MODE's middle is at (104, 506). The record is
+  // in automatic mode, so the click asks for manual.
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  more.args = {"--size", "1400x700", "--keys", test::Steps({{20, "=eng"}, {30, "=mouse L 104 506 1"}})};
+  bool opened = false, sent = false;
+  std::vector<std::uint32_t> words;
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    wt::Bytes ext = wt::FullShipExt();
+    for (int s = 0; s <= 6; ++s) {
+      wt::PutSlotWord(ext, s, 0, 600 + static_cast<std::uint32_t>(s));
+      wt::PutSlotFloat(ext, s, 3, 100);
+      wt::PutSlotFloat(ext, s, 4, 100);
+    }
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12, 0, ext))));
+    opened = test::WaitUntil(
+        [&] { return test::ReadFile(dir + "ovrn.log").find("UI: Engineering opened") != std::string::npos; },
+        test::StepDeadline(20, 120));
+    sent = server.WaitFor(test::FakeServer::kGame, 186, static_cast<int>(test::StepDeadline(30, 240).count()));
+    for (const auto& g : server.Received(test::FakeServer::kGame))
+      if (g.id == 186)
+        for (std::size_t at = 0; at + 4 <= g.payload.size(); at += 4) words.push_back(wt::Get(g.payload, at));
+  };
+  const test::DeckRun run = test::RunOnDeck("engineering", "127.0.136.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  EXPECT_TRUE(opened) << run.log;
+  EXPECT_TRUE(sent) << run.log;
+  EXPECT_EQ(words, (std::vector<std::uint32_t>{1})) << "one 186 with the next mode";
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.log.find("TESTCLICK L 104 506"), std::string::npos) << run.log;
+}
+
+TEST_F(EndToEndDecks, CommandStationMapArmrestAndSystemDetails) {
+  // The chair's station with the sensors map: the armrest opens, a radius button asks for the sensors, a click on
+  // Procyon asks for its details, which the details box then shows, and the armrest gathers the fleet.
+  test::FakeSideService side;
+  side.On(1986, [&](const test::SideRequest& r) {
+    if (r.op == "watch") return test::SideReply(R"({"seat":true,"tok":"T1","mode":"captain"})");
+    if (r.op == "station") return test::SideReply(test::kArmrestState);
+    if (r.op == "sensors") return test::SideReply(test::kSensorsMap);
+    if (r.op == "sysinfo") return test::SideReply(R"({"ok":true,"name":"Aster","spectral":"G2","dist":4.2})");
+    return test::SideReply(R"({"ok":true,"reply":["Aye"]})");
+  });
+  for (unsigned id : {1985u, 1995u, 1999u})
+    side.On(id, [](const test::SideRequest&) { return test::SideReply(R"({"ok":0})"); });
+  ASSERT_TRUE(side.Start());
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  // The station's canvas starts near (20, 85) at 1178 / 1160: at 20 ly Procyon (3.1 ly east of the ship) stands at
+  // canvas (1019.6, 209), on the screen near (1055, 297), 24 pixels from the ship's own star. The armrest goes
+  // first: a click on the station brings the station to the front, over the armrest.
+  more.args = {"--size", "1280x800", "--keys",
+               test::Steps({{12, "@Fleet command"}, {22, "@All here"}, {32, "@20 ly"}, {42, "=mouse L 1055 297 1"}})};
+  more.side = &side;
+  // The details title in amber where the box says "click a star for details" before.
+  const auto title = [](const Image& i) { return Near(i, 865, 660, 1060, 692, 255, 179, 71, 40); };
+  bool asked = false, shown = false;
+  std::vector<test::SideRequest> got;
+  std::string shownShot;
+  more.afterEntry = [&](test::FakeServer&, const std::string& dir) {
+    asked = side.WaitFor(
+        [](const std::vector<test::SideRequest>& r) {
+          for (const auto& q : r)
+            if (q.id == 1986 && q.op == "sysinfo") return true;
+          return false;
+        },
+        static_cast<int>(test::StepDeadline(42, 240).count()));
+    got = side.Requests();
+    shown = test::WaitUntil(
+        [&] {
+          const std::string text = test::ReadFile(dir + "ovrn.log");
+          const std::size_t at = text.rfind("Screenshot saved: ");
+          if (at == std::string::npos) return false;
+          shownShot = text.substr(at + 18, text.find('\n', at) - at - 18);
+          const Image img = test::LoadPng(dir + shownShot);
+          return img.w == 1280 && title(img) > 30;
+        },
+        std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
+  };
+  const test::DeckRun run =
+      test::RunOnDeck("cmap", "127.0.133.", 1011, 450, 650, test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  EXPECT_TRUE(asked) << run.log;
+  bool all = false, sensors20 = false, sysinfo = false;
+  for (const auto& r : got) {
+    if (r.id != 1986) continue;
+    all |= r.op == "all";
+    sensors20 |= r.op == "sensors" && r.json["range"].num == 20 && r.json["names"].num == 1;
+    sysinfo |= r.op == "sysinfo" && r.json["sys"].type == 2 && r.json["sys"].num == 103;
+  }
+  EXPECT_TRUE(all) << "All here";
+  EXPECT_TRUE(sensors20) << "sensors at 20 ly";
+  EXPECT_TRUE(sysinfo) << "sysinfo for Procyon";
+  EXPECT_TRUE(shown) << run.dir << shownShot;
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
 }
 
 TEST_F(EndToEndDecks, TeleporterConsoleSaysItsCommandsToTheServer) {

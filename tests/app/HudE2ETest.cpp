@@ -4,7 +4,8 @@
 // one balance request of its own, one per Refresh, and the device's lit sleeve. F7's Missions tab asking for the
 // mission list over a server line about an objective, and Ctrl+K's Skills window. The server's game message, popup
 // and data pad: the toast strip, the modal that a scripted OK closes, and the pad whose SAVE reaches the server. The
-// server's crew invitation: the crew window opening by itself and a scripted ACCEPT bringing the server 358 {1}.
+// server's crew invitation: the crew window opening by itself and a scripted ACCEPT bringing the server 358 {1}. The
+// older look's patch notes, opening once per change of them, its backpack on F2 and its comms window on F6.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
 #include "tests/support/WorldRun.h"
+#include "ui/hud/PatchNotes.h"
 
 namespace {
 
@@ -477,6 +480,121 @@ TEST_F(EndToEndCrew, AnInvitationOpensTheCrewWindowAndAcceptReachesTheServer) {
   })) << "the invitation stays after ACCEPT: "
       << amber;
   EXPECT_EQ(Received(358).size(), 1u) << "one ACCEPT";
+}
+
+// The older look, started without "--hidden": the patch notes open by themselves in the world and write their seen
+// hash; F2 shows the backpack with the inventory the server sent, F6 the comms window on "Global"; a second run
+// given that seen file does not open the notes.
+class EndToEndOlderLook : public EndToEndHud {
+ protected:
+  EndToEndOlderLook() {
+    addressPrefix = "127.0.115.";
+    hidden = false;
+  }
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  // The box around the pixels near (r, g, b) in the rectangle; empty (x0 > x1) when there is none.
+  static Box Around(const test::Image& im, Box in, int r, int g, int b, int tol) {
+    Box out{in.x1, in.y1, in.x0, in.y0};
+    for (int y = std::max(in.y0, 0); y < std::min(in.y1, im.h); ++y)
+      for (int x = std::max(in.x0, 0); x < std::min(in.x1, im.w); ++x) {
+        const unsigned char* p = im.At(x, y);
+        if (std::abs(p[0] - r) > tol || std::abs(p[1] - g) > tol || std::abs(p[2] - b) > tol) continue;
+        out = {std::min(out.x0, x), std::min(out.y0, y), std::max(out.x1, x), std::max(out.y1, y)};
+      }
+    return out;
+  }
+  // The comms window on "Global": the current tab's fill holds the "Global" label's blue. At 800 x 500 the windows'
+  // scale is 0.75: the comms window stands at (462, 110), 322 x 352.
+  static bool CommsOnGlobal(const test::Image& im) {
+    const Box tabs{462, 125, 790, 230};
+    const Box fill = Around(im, tabs, 40, 56, 78, 4);
+    const Box blue = Around(im, tabs, 120, 190, 255, 30);
+    return fill.x0 < fill.x1 && blue.x0 < blue.x1 && blue.x0 >= fill.x0 && blue.x1 <= fill.x1 && blue.y0 >= fill.y0 &&
+           blue.y1 <= fill.y1 && Near(im, tabs.x0, tabs.y0, tabs.x1, tabs.y1, 40, 56, 78, 4) > 150;
+  }
+  // The backpack at (10, 37), 372 x 315: its orange title and the stripes of the items in its first cells (no item
+  // tables here: every item is "OTHER").
+  static bool Backpack(const test::Image& im) {
+    return Near(im, 10, 37, 200, 65, 255, 138, 61, 30) > 8 && Near(im, 18, 135, 200, 240, 150, 120, 255, 20) > 30;
+  }
+  // The notes window at (115, 82), 570 wide: its orange heading in a strip no other window covers, and (the backpack
+  // closed) the amber section word.
+  static bool NotesHeading(const test::Image& im) { return Near(im, 390, 112, 456, 175, 255, 138, 61, 30) > 8; }
+  static bool NotesSection(const test::Image& im) { return Near(im, 118, 125, 380, 230, 243, 176, 43, 25) > 5; }
+  // Waits until one of the pictures written so far (but the newest, which may be being written) passes `want`.
+  std::string ShotWhere(const std::function<bool(const test::Image&)>& want) {
+    std::string found;
+    std::size_t seen = 0;
+    test::WaitUntil(
+        [&] {
+          const std::vector<std::string> shots = ShotsAfter("old_", std::filesystem::file_time_type::min());
+          for (; seen + 1 < shots.size() && found.empty(); ++seen) {
+            const test::Image im = test::LoadPng(shots[seen]);
+            if (im.w == 800 && im.h == 500 && want(im)) found = shots[seen];
+          }
+          return !found.empty();
+        },
+        std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch)));
+    return found;
+  }
+};
+
+TEST_F(EndToEndOlderLook, NotesOpenOnceAndF2ShowsTheBackpackAndF6TheComms) {
+  const std::string notes =
+      "== The Orvane Wars client: what changed in this build ==\r\n"
+      "New\r\n"
+      "- Containers open as windows of their own\r\n"
+      "  with a grid of item cells.\r\n"
+      "\r\n"
+      "Fixes\r\n"
+      "The comms window keeps its tabs.\r\n";
+  const std::string hash = std::to_string(ui::NotesHash(ui::NoteLines(notes)));
+  // Rounds of F2 (the backpack, on and off) and F6 (the comms window on Global): a round in the world shows both,
+  // the next one's F2 closes the backpack again.
+  std::string keys;
+  for (int r = 0; r < 16; ++r) {
+    const int t = 3 + 8 * r;
+    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":F2," + std::to_string(t + 2) + ":F6";
+  }
+  Start("older", {}, {{"data/PATCH_NOTES.txt", notes}}, {"--screenshot", "old", "--shot-every", "0.5", "--keys", keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  // Ada's record with two items and a stack of 2,500,000 credits in the backpack's first cells.
+  std::vector<std::uint8_t> own = test::ObjectMsg(5, 4242, 11001, 6400, 6400, "Ada", "Vance");
+  const std::size_t rec = own.size() - 5016;
+  const struct { std::uint32_t slot, item, count; } held[] = {{38, 2001, 1}, {39, 19001, 2500000}, {41, 3001, 1}};
+  for (const auto& h : held) {
+    test::PutWord(own, rec + 172 + 44 * (h.slot - 1) + 4, h.item);
+    test::PutWord(own, rec + 172 + 44 * (h.slot - 1) + 32, h.count);
+  }
+  ASSERT_TRUE(server.Send(FakeServer::kGame, own));
+  EXPECT_TRUE(Wait([&] { return test::ReadFile(dir + "notes_seen.txt") == hash; }))
+      << "the seen file: " << test::ReadFile(dir + "notes_seen.txt");
+
+  const std::string notesShot = ShotWhere([](const test::Image& im) { return NotesHeading(im) && NotesSection(im); });
+  EXPECT_FALSE(notesShot.empty()) << "no picture of the notes with their heading and section word";
+  const std::string windowsShot =
+      ShotWhere([](const test::Image& im) { return Backpack(im) && CommsOnGlobal(im) && NotesHeading(im); });
+  EXPECT_FALSE(windowsShot.empty()) << "no picture of the backpack and the comms window on Global over the notes";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(test::WaitProgram(pid, static_cast<int>(60 * test::kStretch)), 0);
+  pid = -1;
+  const std::string seen = test::ReadFile(dir + "notes_seen.txt");
+  EXPECT_EQ(seen, hash);
+
+  // The second run with that seen file: F6 shows the comms window, and the notes stay shut.
+  keys.clear();
+  for (int r = 0; r < 16; ++r) keys += (keys.empty() ? "" : ",") + std::to_string(3 + 8 * r) + ":F6";
+  Start("older2", {}, {{"data/PATCH_NOTES.txt", notes}, {"notes_seen.txt", seen}},
+        {"--screenshot", "old", "--shot-every", "0.5", "--keys", keys});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  const std::string commsShot = ShotWhere([](const test::Image& im) { return CommsOnGlobal(im); });
+  ASSERT_FALSE(commsShot.empty()) << "no picture of the comms window";
+  const test::Image im = test::LoadPng(commsShot);
+  EXPECT_FALSE(NotesHeading(im)) << commsShot;
+  EXPECT_FALSE(NotesSection(im)) << commsShot;
+  EXPECT_EQ(test::ReadFile(dir + "notes_seen.txt"), hash);
 }
 
 }  // namespace

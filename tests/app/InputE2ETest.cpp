@@ -1,10 +1,13 @@
 // The event pump and the held keys in the real program, in the world of a fake server on a loopback address of
 // its own and a flat ground map: a scripted right-click on the ground and W held in the regular look both make the
 // server receive walk orders (113); the terminal window opened by its service takes clicks, a bound key chord and
-// Escape.
+// Escape; the device and repair windows opened by their services show their states and send actions.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldRun.h"
+#include "tests/ui/windows/DeviceFixtures.h"
 
 namespace {
 
@@ -211,6 +215,169 @@ TEST_F(EndToEndTerminal, APageOpensTheWindowWhichSendsClicksHotkeysAndOneBye) {
   EXPECT_GT(back, 40000) << shot;
   EXPECT_GT(orange, 15) << shot;
   EXPECT_LT(elsewhere, back / 10) << shot;
+}
+
+// The device service opens its window at once and answers actions; the repair network opens its window once the
+// device sent an order, takes its token back after its second state (so that an action waits in the link) and
+// gives it again when the test says so.
+class EndToEndCommandDevice : public test::WorldRun {
+ protected:
+  EndToEndCommandDevice() {
+    addressPrefix = "127.0.139.";
+    sideRouter = true;
+    side.On(1999, [this](const test::SideRequest& r) {
+      if (r.op == "watch")
+        return test::SideReply(deviceOpened.exchange(true) ? R"({"tok":"P"})" : R"({"tok":"P","open":true})");
+      if (r.op == "state") return test::SideReply(test::kFullDevice);
+      if (r.op == "act") {
+        openRepair = true;
+        return test::SideReply(R"({"ok":true,"msg":"The fleet reports in."})");
+      }
+      return test::SideReply(R"({"ok":0})");
+    });
+    side.On(1995, [this](const test::SideRequest& r) {
+      if (r.op == "watch") {
+        if (held && !released) return test::SideReply("{}");
+        if (openRepair && !repairOpened.exchange(true)) return test::SideReply(R"({"tok":"R","open":true})");
+        return test::SideReply(R"({"tok":"R"})");
+      }
+      if (r.op == "state") {
+        if (repairStates++ == 1) {
+          held = true;
+          return test::SideReply(R"({"auth":true})");
+        }
+        return test::SideReply(test::kPanelNear);
+      }
+      if (r.op == "act") return test::SideReply(R"({"ok":true,"msg":"Circuit power is off."})");
+      return test::SideReply(R"({"ok":0})");
+    });
+    side.On(1985, [](const test::SideRequest&) { return test::SideReply(R"({"ok":0})"); });
+    side.On(1986, [](const test::SideRequest&) { return test::SideReply(R"({"ok":0})"); });
+  }
+  std::vector<test::SideRequest> Of(unsigned id, const std::string& op) const {
+    std::vector<test::SideRequest> out;
+    for (const test::SideRequest& r : side.Requests(op))
+      if (r.id == id) out.push_back(r);
+    return out;
+  }
+  // Whether the requests hold one of this link and name (for WaitFor, which holds the service's lock).
+  static bool Has(const std::vector<test::SideRequest>& got, unsigned id, const std::string& op) {
+    return std::any_of(got.begin(), got.end(), [&](const test::SideRequest& r) { return r.id == id && r.op == op; });
+  }
+  // The request as sent from its "rid" on, with the rid's digits as "<ms>".
+  static std::string FromRid(const std::string& text) {
+    const std::size_t at = text.find("\"rid\":\"");
+    if (at == std::string::npos) return "";
+    std::size_t end = at + 7;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end - (at + 7) < 12) return "";
+    return "\"rid\":\"<ms>" + text.substr(end);
+  }
+  template <typename F>
+  static int Count(const test::Image& im, int x0, int y0, int x1, int y1, F match) {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, im.h); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, im.w); ++x) n += match(im.At(x, y));
+    return n;
+  }
+  // A pixel near a packed colour (red in the lowest byte).
+  static auto Near(unsigned col, int tol = 40) {
+    return [col, tol](const unsigned char* p) {
+      return std::abs(p[0] - static_cast<int>(col & 0xFF)) <= tol &&
+             std::abs(p[1] - static_cast<int>((col >> 8) & 0xFF)) <= tol &&
+             std::abs(p[2] - static_cast<int>((col >> 16) & 0xFF)) <= tol;
+    };
+  }
+
+  std::atomic<bool> deviceOpened{false}, openRepair{false}, repairOpened{false}, held{false}, released{false};
+  std::atomic<int> repairStates{0};
+};
+
+TEST_F(EndToEndCommandDevice, TheDeviceAndRepairWindowsShowTheirStatesAndSendActions) {
+  // Clicks ten steps apart; the device window closes before the repair window's pictures.
+  WorldRun::Start("pcdrepair", {}, {{"data/no_classic.txt", ""}},
+                  {"--keys", test::Steps({{10, "PrintScreen"},
+                                          {12, "@FLEET"},
+                                          {22, "@Status"},
+                                          {30, "=p"},
+                                          {36, "@Power OFF"},
+                                          {40, "PrintScreen"},
+                                          {52, "PrintScreen"}})});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  const auto deadline = [](double t) { return test::StepDeadline(t, 60); };
+
+  // The device window at once, with its state every 3 s while open.
+  const std::string device = test::WaitForShot(dir, 1, deadline(10));
+  ASSERT_FALSE(device.empty()) << test::ReadFile(dir + "ovrn.log");
+  ASSERT_TRUE(side.WaitFor([](const std::vector<test::SideRequest>& got) { return Has(got, 1999, "act"); },
+                           static_cast<int>(deadline(22).count())))
+      << test::ReadFile(dir + "ovrn.log");
+  const auto acts = Of(1999, "act");
+  EXPECT_EQ(FromRid(acts[0].text), R"("rid":"<ms>x1","a":"fleet","text":"status","ship":""})") << acts[0].text;
+  const auto states = Of(1999, "state");
+  ASSERT_GE(states.size(), 3u);
+  for (std::size_t i = 1; i < states.size() && states[i].at < acts[0].at; ++i) {
+    EXPECT_GT(states[i].at - states[i - 1].at, 2.9) << i;
+    EXPECT_LT(states[i].at - states[i - 1].at, 6.0 * kStretch) << i;
+  }
+
+  // The repair window: "Power OFF" waits in the link while the network holds the token.
+  const std::string waiting = test::WaitForShot(dir, 2, deadline(40));
+  ASSERT_FALSE(waiting.empty()) << test::ReadFile(dir + "ovrn.log");
+  EXPECT_TRUE(held) << "the network took its token back";
+  EXPECT_TRUE(Of(1995, "act").empty()) << "the action went out before the picture";
+  released = true;
+  ASSERT_TRUE(side.WaitFor([](const std::vector<test::SideRequest>& got) { return Has(got, 1995, "act"); },
+                           static_cast<int>(deadline(44).count())));
+  EXPECT_EQ(FromRid(Of(1995, "act")[0].text), R"("rid":"<ms>x1","a":"power_off"})");
+  const std::string answered = test::WaitForShot(dir, 3, deadline(52));
+  ASSERT_FALSE(answered.empty()) << test::ReadFile(dir + "ovrn.log");
+
+  // The device window at scale 0.75 spans (100, 52) to (700, 427): the orange title on the dark bar, the sky
+  // heading, six tabs with COMMS lit, and the COMMS page's lines.
+  const test::Image im = test::LoadPng(device);
+  ASSERT_EQ(im.w, 800) << device;
+  EXPECT_GT(Count(im, 100, 53, 700, 82, Near(0xFF3A2313, 12)), 8000) << device;
+  EXPECT_GT(Count(im, 100, 53, 420, 82, Near(0xFF3D8AFF)), 100) << device;
+  EXPECT_GT(Count(im, 100, 88, 700, 120, Near(0xFFFFB649)), 200) << device;
+  EXPECT_GT(Count(im, 108, 130, 130, 153, Near(0xFF7F5024, 12)), 300) << "COMMS lit " << device;
+  EXPECT_LT(Count(im, 200, 130, 520, 153, Near(0xFF7F5024, 12)), 20) << "the other tabs dark " << device;
+  int edges = 0;
+  bool was = false;
+  for (int x = 100; x < 700; ++x) {
+    // A tab's outline: a bright column the whole height of the strip.
+    const bool edge =
+        Count(im, x, 131, x + 1, 153, [](const unsigned char* p) { return p[0] + p[1] + p[2] > 330; }) >= 18;
+    edges += edge && !was;
+    was = edge;
+  }
+  EXPECT_EQ(edges, 7) << "six tabs side by side " << device;
+  EXPECT_GT(Count(im, 110, 160, 690, 190, Near(0xFFFFE3CF)), 50) << "the frequency line " << device;
+  EXPECT_GT(Count(im, 110, 260, 690, 395, Near(0xFFFFE3CF)), 40) << "the traffic " << device;
+
+  // The repair window spans (313, 61) to (776, 479), the device window closed: the orange ship name, the coloured
+  // sockets and systems; between the two pictures only the status line changed, from "Working..." in dim to the
+  // answer in green.
+  const test::Image wait = test::LoadPng(waiting), done = test::LoadPng(answered);
+  ASSERT_EQ(wait.w, 800) << waiting;
+  ASSERT_EQ(done.w, 800) << answered;
+  EXPECT_EQ(Count(wait, 100, 53, 300, 82, Near(0xFF3D8AFF)), 0) << "the device window closed " << waiting;
+  for (unsigned col : {0xFF3D8AFFu, 0xFF84DC3Du, 0xFF6B7AFFu, 0xFF2BB0F3u, 0xFFFFE3CFu})
+    EXPECT_GT(Count(wait, 313, 61, 776, 479, Near(col)), 50) << std::hex << col << " " << waiting;
+  int changed = 0, dimBefore = 0, greenAfter = 0, greenBefore = 0;
+  for (int y = 61; y < 479; ++y)
+    for (int x = 313; x < 776; ++x) {
+      const unsigned char *p = wait.At(x, y), *q = done.At(x, y);
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 40) continue;
+      ++changed;
+      dimBefore += Near(0xFFAA886F)(p);
+      greenBefore += Near(0xFF84DC3D)(p);
+      greenAfter += Near(0xFF84DC3D)(q);
+    }
+  EXPECT_GT(dimBefore, 20) << waiting;
+  EXPECT_GT(greenAfter, 20) << answered;
+  EXPECT_LT(greenBefore, 5) << waiting;
+  EXPECT_LT(changed, 3000) << "only the status line";
 }
 
 }  // namespace

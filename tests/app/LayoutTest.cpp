@@ -4,11 +4,14 @@
 #include "app/Layout.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -17,11 +20,13 @@
 
 #include "app/KeyMaps.h"
 #include "app/Overlays.h"
+#include "app/TestHooks.h"
 #include "imgui_internal.h"
 #include "tests/app/FakePorts.h"
 #include "tests/support/DeckFixtures.h"
 #include "tests/support/FakeSideService.h"
 #include "tests/support/ImGuiHarness.h"
+#include "ui/hud/PatchNotes.h"
 
 namespace {
 
@@ -430,3 +435,52 @@ TEST(LayoutSteps, TransporterFieldsFollowTheDeck) {
 }
 
 }  // namespace
+
+TEST(LayoutSteps, TheNotesOpenByThemselvesOnlyAfterAChangeAndNeverInAHiddenRun) {
+  const std::string notes = "== Notes ==\r\nFixes\r\n- one\r\n";
+  const std::string hash = std::to_string(ui::NotesHash(ui::NoteLines(notes)));
+  test::ImGuiHarness ui(1280, 960);
+  ui.beforeFrame = [] { ui::TestFrame(); };
+  const struct {
+    const char* what;
+    bool hidden, notes;
+    const char* seen;  // null: no file; "hash": the notes' hash
+    bool open;
+  } cases[] = {
+      {"hidden", true, true, nullptr, false},   {"hidden, seen different", true, true, "7", false},
+      {"not seen", false, true, nullptr, true}, {"seen different", false, true, "7", true},
+      {"seen", false, true, "hash", false},     {"no notes", false, false, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = testing::TempDir() + "layout_notes_" + std::to_string(getpid()) + "/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "data");
+    if (c.notes) std::ofstream(dir + "data/PATCH_NOTES.txt", std::ios::binary) << notes;
+    if (c.seen) std::ofstream(dir + "notes_seen.txt") << (std::string(c.seen) == "hash" ? hash : c.seen);
+    test::WorldShell w;
+    app::Shell& s = *w.s;
+    s.classic = true;
+    s.opt.hidden = c.hidden;
+    s.base = dir;
+    const auto pass = [&] { app::ChatStep(s); };
+    ui.Frames(3, pass);
+    EXPECT_EQ(s.regular.notesNoAuto, c.hidden) << "set only for a hidden run";
+    EXPECT_EQ(s.regular.notes, c.open);
+    EXPECT_EQ(ui.FindText("WHAT'S NEW").size(), c.open ? 1u : 0u);
+    std::ifstream seen(dir + "notes_seen.txt");
+    std::string got;
+    std::getline(seen, got);
+    EXPECT_EQ(got, c.open ? hash : c.seen ? (std::string(c.seen) == "hash" ? hash : c.seen) : "");
+    if (c.open) {
+      // Closed through the shell's scripted click, the notes stay closed.
+      ui::TestClick("close");
+      ui.Frames(14, pass);
+      EXPECT_FALSE(s.regular.notes);
+      ui.Frames(3, pass);
+      EXPECT_FALSE(s.regular.notes);
+      EXPECT_TRUE(ui.FindText("WHAT'S NEW").empty());
+    }
+    std::filesystem::remove_all(dir);
+  }
+}

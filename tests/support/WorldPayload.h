@@ -110,6 +110,19 @@ inline void PutShipSlot(Bytes& ext, int slot, std::uint32_t type, float rating, 
   Put(ext, b + 60, state);
 }
 
+// Extension bytes holding every ship system slot 0 to 48 (what the engineering console reads), all empty.
+inline constexpr std::size_t kFullShipExt = 340 + 64 * 49;
+inline Bytes FullShipExt() { return Bytes(kFullShipExt, 0); }
+
+// Word `word` of slot `slot` of extension bytes, as a u32 or a float (words: 0 fitted item, 2 amount, 3 output,
+// capacity or damage scale, 4 condition, 12 damage).
+inline void PutSlotWord(Bytes& ext, int slot, int word, std::uint32_t v) {
+  Put(ext, 340 + 64 * static_cast<std::size_t>(slot) + 4 * static_cast<std::size_t>(word), v);
+}
+inline void PutSlotFloat(Bytes& ext, int slot, int word, float f) {
+  PutF(ext, 340 + 64 * static_cast<std::size_t>(slot) + 4 * static_cast<std::size_t>(word), f);
+}
+
 // Payload of message 111: the own ship's record with id, name, system and speed, then `ext` (none when empty).
 inline Bytes OwnShipRecord(std::uint32_t id, const std::string& name = "", std::uint32_t system = 0, float speed = 0,
                            const Bytes& ext = ShipExt()) {

@@ -11,11 +11,44 @@
 
 namespace ui::canvas {
 
-std::vector<Rect> gLab;
+LabList gLab;
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
+
+// Label buckets: squares of 32 pixels; bucket numbers are clamped (far off rectangles share the edge buckets), and
+// a rectangle over more than 64 buckets is kept aside and tested on its own.
+constexpr double kCell = 32;
+constexpr std::int64_t kCellLimit = std::int64_t(1) << 29;
+constexpr std::int64_t kMaxCells = 64;
+
+bool Overlap(const Rect& a, const Rect& b) { return a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0; }
+
+std::int64_t CellOf(float v) {
+  const double c = std::floor(static_cast<double>(v) / kCell);
+  return static_cast<std::int64_t>(std::clamp(c, -static_cast<double>(kCellLimit), static_cast<double>(kCellLimit)));
+}
+
+// The buckets under a rectangle (corners in either order). False for one with a NaN, which overlaps nothing.
+struct Span {
+  std::int64_t x0, y0, x1, y1;
+  std::int64_t Count() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
+};
+
+bool SpanOf(const Rect& r, Span& s) {
+  if (std::isnan(r.x0) || std::isnan(r.y0) || std::isnan(r.x1) || std::isnan(r.y1)) return false;
+  s = {CellOf(std::min(r.x0, r.x1)), CellOf(std::min(r.y0, r.y1)), CellOf(std::max(r.x0, r.x1)),
+       CellOf(std::max(r.y0, r.y1))};
+  return true;
+}
+
+std::int64_t Key(std::int64_t x, std::int64_t y) { return (x + kCellLimit) << 32 | (y + kCellLimit); }
+
+std::size_t Hash(std::int64_t key) {
+  const std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
 
 ImVec4 F(float r, float g, float b, float a) { return ImVec4(r, g, b, a); }
 
@@ -57,6 +90,91 @@ void Shadowed(const L& l, float x, float y, float size, const char* text) {
 }
 
 }  // namespace
+
+void LabList::clear() {
+  rects_.clear();
+  nodes_.clear();
+  wide_.clear();
+  used_ = 0;
+  if (++gen_ == 0) {  // wrapped: no old slot may look taken
+    for (Slot& s : slots_) s.gen = 0;
+    gen_ = 1;
+  }
+}
+
+void LabList::push_back(const Rect& r) {
+  rects_.push_back(r);
+  Index(static_cast<std::int32_t>(rects_.size() - 1));
+}
+
+std::size_t LabList::Probe(std::int64_t cell) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t h = Hash(cell) & mask;
+  while (slots_[h].gen == gen_ && slots_[h].cell != cell) h = (h + 1) & mask;
+  return h;
+}
+
+void LabList::Index(std::int32_t i) {
+  Span sp;
+  if (!SpanOf(rects_[static_cast<std::size_t>(i)], sp)) return;
+  if (sp.Count() > kMaxCells) {
+    wide_.push_back(i);
+    return;
+  }
+  if ((used_ + static_cast<std::size_t>(sp.Count())) * 2 > slots_.size()) {
+    // Grows to at most half full with every rectangle placed again, this one among them.
+    std::size_t need = 0;
+    for (const Rect& r : rects_) {
+      Span o;
+      if (SpanOf(r, o) && o.Count() <= kMaxCells) need += static_cast<std::size_t>(o.Count());
+    }
+    std::size_t n = std::max<std::size_t>(64, slots_.size());
+    while (n < need * 2) n *= 2;
+    Rebuild(n);
+    return;
+  }
+  for (std::int64_t y = sp.y0; y <= sp.y1; ++y)
+    for (std::int64_t x = sp.x0; x <= sp.x1; ++x) {
+      const std::int64_t key = Key(x, y);
+      Slot& s = slots_[Probe(key)];
+      if (s.gen != gen_) {
+        s = Slot{key, -1, gen_};
+        ++used_;
+      }
+      nodes_.push_back(Node{i, s.head});
+      s.head = static_cast<std::int32_t>(nodes_.size() - 1);
+    }
+}
+
+void LabList::Rebuild(std::size_t slots) {
+  slots_.assign(slots, Slot{});
+  gen_ = 1;
+  used_ = 0;
+  nodes_.clear();
+  wide_.clear();
+  for (std::size_t i = 0; i < rects_.size(); ++i) Index(static_cast<std::int32_t>(i));
+}
+
+bool LabList::Overlaps(const Rect& a) const {
+  Span sp;
+  if (!SpanOf(a, sp)) return false;
+  for (std::int32_t i : wide_)
+    if (Overlap(a, rects_[static_cast<std::size_t>(i)])) return true;
+  if (sp.Count() > kMaxCells) {
+    for (const Rect& b : rects_)
+      if (Overlap(a, b)) return true;
+    return false;
+  }
+  if (slots_.empty()) return false;
+  for (std::int64_t y = sp.y0; y <= sp.y1; ++y)
+    for (std::int64_t x = sp.x0; x <= sp.x1; ++x) {
+      const Slot& s = slots_[Probe(Key(x, y))];
+      if (s.gen != gen_) continue;
+      for (std::int32_t n = s.head; n >= 0; n = nodes_[static_cast<std::size_t>(n)].next)
+        if (Overlap(a, rects_[static_cast<std::size_t>(nodes_[static_cast<std::size_t>(n)].rect)])) return true;
+    }
+  return false;
+}
 
 StationFit FitStation(float aw, float ah, float u) {
   StationFit f;
@@ -182,8 +300,7 @@ bool Lab(ImDrawList* list, float scale, ImVec2 pos, ImU32 col, const char* text)
   const float s = std::max(11 * scale, 10.0f);
   const ImVec2 sz = ImGui::GetFont()->CalcTextSizeA(s, FLT_MAX, 0, text);
   const Rect a{pos.x, pos.y, pos.x + sz.x, pos.y + sz.y};
-  for (const Rect& b : gLab)
-    if (a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0) return false;
+  if (gLab.Overlaps(a)) return false;
   gLab.push_back(a);
   ui::DrawText(list, nullptr, s, pos, col, text);
   return true;

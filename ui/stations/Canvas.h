@@ -1,6 +1,7 @@
 #pragma once
 // The design canvas of the command station and the officer consoles and the painters they share: positions,
 // lengths and text sizes in canvas units, colours as 0xRRGGBB drawn opaque. Main thread, inside a begun window.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,7 +34,43 @@ ImU32 Col(std::uint32_t rgb);
 struct Rect {
   float x0, y0, x1, y1;
 };
-extern std::vector<Rect> gLab;
+
+// The label list: its rectangles in the order they came, kept in buckets over the pixel plane as well so that the
+// overlap test looks only at the rectangles near the one asked about. Its storage stays from plot to plot.
+class LabList {
+ public:
+  void clear();
+  void push_back(const Rect& r);
+  std::size_t size() const { return rects_.size(); }
+  bool empty() const { return rects_.empty(); }
+  const Rect& back() const { return rects_.back(); }
+  const Rect& operator[](std::size_t i) const { return rects_[i]; }
+  std::vector<Rect>::const_iterator begin() const { return rects_.begin(); }
+  std::vector<Rect>::const_iterator end() const { return rects_.end(); }
+  // Whether r overlaps a rectangle of the list, strictly: touching edges do not count.
+  bool Overlaps(const Rect& r) const;
+
+ private:
+  struct Slot {
+    std::int64_t cell = 0;
+    std::int32_t head = -1;  // first node of the cell
+    std::uint32_t gen = 0;   // the slot is taken while this is the list's generation
+  };
+  struct Node {
+    std::int32_t rect, next;
+  };
+  void Index(std::int32_t i);
+  void Rebuild(std::size_t slots);
+  std::size_t Probe(std::int64_t cell) const;
+
+  std::vector<Rect> rects_;
+  std::vector<Node> nodes_;
+  std::vector<Slot> slots_;
+  std::vector<std::int32_t> wide_;  // rectangles over too many buckets, tested one by one
+  std::size_t used_ = 0;            // slots taken
+  std::uint32_t gen_ = 1;
+};
+extern LabList gLab;
 
 // The consoles' window style: five colours and two style values; Pop takes them off again.
 void Push();

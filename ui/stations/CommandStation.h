@@ -8,6 +8,7 @@
 
 #include "net/SideLink.h"
 #include "ui/panels/GamePanels.h"
+#include "ui/stations/SensorReply.h"
 
 namespace net {
 class Session;
@@ -87,15 +88,33 @@ class CommandStation {
   // Buffers the panels reuse every frame: the scope's distances and the texts they put together.
   std::vector<double> srDist_;
   std::string detail_, status_, officer_;
+  // The long-range map's stars with their points, the COURSE TO list and the right column's and the armrest's
+  // texts, reused every frame.
+  lr::StarTable lrStars_;
+  std::vector<lr::E> course_;
+  std::string lrText_, route_, row_, armText_;
 };
 
+// The chief engineer's console: power, allocation, fuel, system status and damage control of the own ship, from
+// its record in the space picture or, in demo mode, from a made-up record; one object for the run.
 class EngineeringConsole {
  public:
   explicit EngineeringConsole(std::string text) : status(std::move(text)) {}
+  // One frame of the "Engineering" window; its close button clears *open.
   void Draw(net::Session& session, float scale, bool* open);
-  std::string status;
+  // What demo mode does instead of sending damage-control action `action`: changes demoRecord, sets status.
+  void DemoAction(int action);
+
+  std::string status;  // demo mode's newest engineering report line
   bool demo = false;
-  bool classicView = false;
+  bool classicView = false;  // asks the shell for the older-look console; the shell clears it
+  int selected = 31;         // the slot damage control acts on
+  int dragSlot = -1;         // the slider held: a generator slot 1 to 5, an allocation group id + 10; -1 none
+  float dragValue = 0;       // its value under the pointer (0 to 100)
+  std::vector<std::uint8_t> demoRecord;  // made on the first demo frame
+
+ private:
+  std::string demoLine_;  // the demo's report line, kept to spare an allocation a frame
 };
 
 // The officer consoles, each while *open is set.

@@ -1,5 +1,5 @@
 // The command station's panels: the short-range scope, the contact table with the selection row, TARGET, SHIP
-// STATUS, SHIP COMMANDS and OFFICERS. The right column and the armrest come later.
+// STATUS, SHIP COMMANDS and OFFICERS (the right column is in RightColumn.cpp, the armrest in Armrest.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -553,11 +553,5 @@ void CommandStation::Officers(const StationFrame& f) {
                  replyText.c_str() + replyText.size(), 428 * s);
   dl->PopClipRect();
 }
-
-void CommandStation::LongRange(const StationFrame&) {}
-
-void CommandStation::CourseAndMissions(const StationFrame&) {}
-
-void CommandStation::Armrest(net::Session&, net::SideLink&, float, const net::Json&) {}
 
 }  // namespace ui

@@ -1,10 +1,7 @@
-// The engineering and officer consoles: their calls are in place, their contents come later, so none of them draws
-// anything yet.
+// The officer consoles: their calls are in place, their contents come later, so none of them draws anything yet.
 #include "ui/stations/CommandStation.h"
 
 namespace ui {
-
-void EngineeringConsole::Draw(net::Session&, float, bool*) {}
 
 void DrawShipOps(net::Session&, float, bool*, const std::function<std::string(unsigned)>&) {}
 

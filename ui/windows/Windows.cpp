@@ -1,12 +1,8 @@
-// The device, repair and ship-management windows: their calls are in place, their contents come later, so none of
-// them draws anything yet.
+// The ship-management windows: their calls are in place, their contents come later, so none of them draws anything
+// yet.
 #include "ui/windows/Windows.h"
 
 namespace ui {
-
-void PcdWindow::Draw(net::PcdLink&, float) {}
-
-void RepairWindow::Draw(net::PcdLink&, float) {}
 
 void ShipSide::Pump(net::Session&, bool, bool) {}
 void ShipSide::Computer(net::Session&, float, bool*) {}

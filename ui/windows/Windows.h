@@ -1,28 +1,16 @@
 #pragma once
 // The terminal, personal command device, repair and ship-management windows.
 //
-// The device, repair and ship-management windows keep the members the shell
-// reads and writes; they are called but draw nothing yet.
+// The ship-management windows are called but draw nothing yet.
+#include "ui/windows/Pcd.h"
+#include "ui/windows/Repair.h"
 #include "ui/windows/Terminal.h"
 
 namespace net {
-class PcdLink;
 class Session;
 }  // namespace net
 
 namespace ui {
-
-class PcdWindow {
- public:
-  void Draw(net::PcdLink& link, float m);
-  bool open = false;
-};
-
-class RepairWindow {
- public:
-  void Draw(net::PcdLink& link, float m);
-  bool open = false;
-};
 
 class ShipSide {
  public:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -187,6 +188,62 @@ TEST(CanvasLab, TouchingIsFreeOverlappingIsSkipped) {
   ASSERT_EQ(cv.h.FindText("AB").size(), 1u);
   EXPECT_FLOAT_EQ(cv.h.FindText("AB")[0].size, 11);
   gLab.clear();
+}
+
+// The bucketed list answers exactly as a look at every rectangle would: random labels and markers on a small
+// plane (many touching edges), far off ones, inverted, huge, infinite and NaN ones, through growth and clears.
+TEST(CanvasLab, BucketsAnswerAsTheWholeListWould) {
+  const auto overlaps = [](const std::vector<Rect>& all, const Rect& a) {
+    for (const Rect& b : all)
+      if (a.x0 < b.x1 && a.x1 > b.x0 && a.y0 < b.y1 && a.y1 > b.y0) return true;
+    return false;
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const Rect odd[] = {{-inf, 0, inf, 5},
+                      {0, -inf, 4, inf},
+                      {inf, inf, inf, inf},
+                      {nan, 0, 10, 10},
+                      {1e30f, 1e30f, 1e30f + 1e24f, 1e30f + 1e24f},
+                      {50, 50, 10, 10},
+                      {-1e9f, -5, 1e9f, 5},
+                      {3e9f, 3e9f, 3e9f + 400, 3e9f + 11}};
+  std::uint32_t seed = 7;
+  const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  // Coordinates on a grid of quarter pixels, so that edges often touch exactly.
+  const auto coord = [&](int span) { return static_cast<float>(static_cast<int>(next() % (span * 4)) - span * 2) / 4; };
+  LabList list;
+  std::vector<Rect> all;
+  int hits = 0, misses = 0;
+  for (int round = 0; round < 3; ++round) {
+    list.clear();
+    all.clear();
+    EXPECT_TRUE(list.empty());
+    const int span = round == 0 ? 200 : round == 1 ? 2000 : 50;
+    for (int i = 0; i < 3000; ++i) {
+      Rect r;
+      if (i % 97 == 0) {
+        r = odd[(i / 97) % 8];
+      } else {
+        r.x0 = coord(span);
+        r.y0 = coord(span);
+        r.x1 = r.x0 + static_cast<float>(next() % 240) / 4;  // up to 60 wide
+        r.y1 = r.y0 + static_cast<float>(next() % 48) / 4;   // up to 12 high
+      }
+      const bool want = overlaps(all, r);
+      ASSERT_EQ(list.Overlaps(r), want) << "round " << round << " rect " << i << ": " << r.x0 << "," << r.y0 << " "
+                                        << r.x1 << "," << r.y1;
+      (want ? hits : misses)++;
+      // Labels go in only where they are free, markers always (as the map does).
+      if (!want || i % 3 == 0) {
+        list.push_back(r);
+        all.push_back(r);
+      }
+    }
+    ASSERT_EQ(list.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(std::memcmp(&list[i], &all[i], sizeof(Rect)), 0);
+  }
+  EXPECT_GT(hits, 1000);
+  EXPECT_GT(misses, 1000);
 }
 
 TEST(CanvasPill, DisabledNeverClicksAndOnlyPlainOutlinesOnHover) {
