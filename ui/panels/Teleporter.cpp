@@ -57,9 +57,9 @@ int Fit(const std::string& text, std::size_t n) {
   return static_cast<int>(n);
 }
 
-// v truncated toward zero into lo..hi; NaN gives nan.
-std::int32_t ClampInt(double v, std::int32_t lo, std::int32_t hi, std::int32_t nan) {
-  if (std::isnan(v)) return nan;
+// v truncated toward zero into lo..hi; NaN gives ifNaN.
+std::int32_t ClampInt(double v, std::int32_t lo, std::int32_t hi, std::int32_t ifNaN) {
+  if (std::isnan(v)) return ifNaN;
   return static_cast<std::int32_t>(std::clamp(std::trunc(v), static_cast<double>(lo), static_cast<double>(hi)));
 }
 
