@@ -2,13 +2,15 @@
 // tile 4.5, 6.5) and the world view loads the deck plan from the program folder's "data/maps/" and builds deck 0;
 // aboard, a ship record sent once the deck stands reaches the scripted shield line and the tactical key, and the
 // captain's chair of a fake fleet-command service brings up the command station until the seat is left; the
-// engineering console draws the own ship's record and sends its mode.
+// engineering console draws the own ship's record and sends its mode, and the teleporter console's keys reach the
+// server as chat lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -446,6 +448,39 @@ TEST_F(EndToEndDecks, CommandStationMapArmrestAndSystemDetails) {
   EXPECT_TRUE(sensors20) << "sensors at 20 ly";
   EXPECT_TRUE(sysinfo) << "sysinfo for Procyon";
   EXPECT_TRUE(shown) << run.dir << shownShot;
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
+}
+
+TEST_F(EndToEndDecks, TeleporterConsoleSaysItsCommandsToTheServer) {
+  // The own ship and the ship Drifter in system 12, whose planet Vesta lies 2 AU away; the deck has no transporter
+  // room. R opens the console, then two of its keys are clicked.
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}, {"data/planets.bin", test::PlanetsBin({{12, 5, 2, 0, 0, "Vesta"}})}};
+  more.args = {"--size", "1280x1000", "--keys", test::Steps({{10, "R"}, {20, "@STATUS"}, {30, "@LOCK STARBASE"}})};
+  const auto said = [](const test::FakeServer& server, const std::string& text) {
+    for (const test::FakeServer::Got& g : server.Received(test::FakeServer::kGame)) {
+      if (g.id != 133 || g.payload.size() < 5) continue;
+      const char* t = reinterpret_cast<const char*>(g.payload.data() + 4);
+      if (std::string(t, strnlen(t, g.payload.size() - 4)) == text) return true;
+    }
+    return false;
+  };
+  bool status = false, starbase = false;
+  more.afterEntry = [&](test::FakeServer& server, const std::string&) {
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12))));
+    wt::Bytes other = wt::OtherShip(778, 12, "Drifter");
+    wt::PutF(other, 8 + 128, 0.5f);
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(171, other)));
+    starbase = test::WaitUntil([&] { return said(server, "/tr lock starbase"); }, test::StepDeadline(30, 240));
+    status = said(server, "/tr status");
+  };
+  const test::DeckRun run = test::RunOnDeck("teleporter", "127.0.112.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  ASSERT_FALSE(run.shot.empty()) << run.log;
+  EXPECT_TRUE(status) << run.log;
+  EXPECT_TRUE(starbase) << run.log;
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;

@@ -173,5 +173,7 @@ class GamePanels {
 
 // Test seam: forgets the last automatic mission list request.
 void ResetMissionAsk();
+// Test seam: the teleporter console's lock, point, delay and player name back to their start values.
+void ResetTeleporter();
 
 }  // namespace ui

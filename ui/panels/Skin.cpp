@@ -99,19 +99,23 @@ void Panel(const Layout& l, const char* title, float x, float y, float w, float 
   dl->AddRectFilled(a, At(l, x + 24, y + 17), Packed(accent), 8 * l.scale,
                     ImDrawFlags_RoundCornersTopLeft | ImDrawFlags_RoundCornersBottomRight);
 
-  std::string upper(title);
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  // Upper-cased into a buffer: a console draws its panels every frame without allocating.
+  char upper[128];
+  std::size_t n = 0;
+  for (; title[n] != 0 && n + 1 < sizeof upper; ++n)
+    upper[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[n])));
+  upper[n] = 0;
   ImFont* font = ImGui::GetFont();
   float f = ImGui::GetFontSize() * 0.95f;
   const float room = (w - 36) * l.scale;
-  const float tw = font->CalcTextSizeA(f, FLT_MAX, 0.0f, upper.c_str(), upper.c_str() + upper.size()).x;
+  const float tw = font->CalcTextSizeA(f, FLT_MAX, 0.0f, upper, upper + n).x;
   float shown = tw;
   if (tw > room && room > 4) {
     f *= room / tw;
     shown = room;
   }
   DrawText(dl, font, f, ImVec2(a.x + 30 * l.scale, a.y + std::max(0.0f, (17 * l.scale - f) / 2)),
-           Mix(accent, 0.6f, 0.4f, 0.4f, 0.4f), upper.c_str(), upper.c_str() + upper.size());
+           Mix(accent, 0.6f, 0.4f, 0.4f, 0.4f), upper, upper + n);
 
   if (w * l.scale > 46 * l.scale + shown)
     dl->AddRectFilled(ImVec2(a.x + 36 * l.scale + shown, a.y + 7 * l.scale),
