@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -375,6 +376,46 @@ TEST_F(EndToEndDecks, CommandStationMapArmrestAndSystemDetails) {
   EXPECT_TRUE(sensors20) << "sensors at 20 ly";
   EXPECT_TRUE(sysinfo) << "sysinfo for Procyon";
   EXPECT_TRUE(shown) << run.dir << shownShot;
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
+}
+
+TEST_F(EndToEndDecks, StationsWindowSendsItsCommandsAndShowsServerLines) {
+  // Aboard with the own ship and a contact in its system, O opens the stations window on its operations tab;
+  // "Status" and "Crew at stations" reach the server as chat lines, the server's system lines show in its output.
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}, {"data/systems.txt", "7 1000000 2000000 -3000000 G2V Home Star\r\n"}};
+  more.args = {"--size", "1280x800", "--keys", test::Steps({{14, "O"}, {26, "@Status"}, {38, "@Crew at stations"}})};
+  bool opened = false, ops = false, crew = false;
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12))));
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(171, wt::OtherShip(778, 12, "Drifter", -2000))));
+    for (const char* line : {"OPERATIONS: cargo bay sealed", "OPERATIONS: tractor beam idle"}) {
+      wt::Bytes p = wt::One(0);
+      wt::PutS(p, 4, line);
+      p.push_back(0);
+      EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(133, p)));
+    }
+    const auto said = [&](const std::string& text) {
+      for (const auto& g : server.Received(test::FakeServer::kGame))
+        if (g.id == 133 && g.payload.size() > 4) {
+          const char* t = reinterpret_cast<const char*>(g.payload.data() + 4);
+          if (std::string(t, strnlen(t, g.payload.size() - 4)) == text) return true;
+        }
+      return false;
+    };
+    opened = test::WaitUntil(
+        [&] { return test::ReadFile(dir + "ovrn.log").find("UI: Stations opened") != std::string::npos; },
+        test::StepDeadline(14, 240));
+    ops = test::WaitUntil([&] { return said("/ops"); }, test::StepDeadline(26, 240));
+    crew = test::WaitUntil([&] { return said("/crew stations"); }, test::StepDeadline(38, 240));
+  };
+  const test::DeckRun run = test::RunOnDeck("stations", "127.0.113.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  EXPECT_TRUE(opened) << run.log;
+  EXPECT_TRUE(ops) << "/ops\n" << run.log;
+  EXPECT_TRUE(crew) << "/crew stations\n" << run.log;
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
