@@ -240,6 +240,7 @@ TEST_F(Stations, AstrogationSearchesCaseBlindAndSetsCourse) {
       0, 0, 0, 0, 0);
   Tab(5);
   EXPECT_EQ(rig.ui.Find("Set course").size(), 12u) << "unfiltered: the nearest 12";
+  EXPECT_NE(Text().find("in normal space   destination none"), std::string::npos);
   Type("##astfind", "nOvA");
   Frame();
   const auto rows = rig.ui.Find("Set course");
