@@ -37,8 +37,8 @@
 #include "ui/login/LoginScreen.h"
 #include "ui/login/Showroom.h"
 #include "ui/panels/GamePanels.h"
-#include "ui/panels/StationPanels.h"
 #include "ui/stations/CommandStation.h"
+#include "ui/stations/StationsWindow.h"
 #include "ui/windows/Windows.h"
 #include "update/Updater.h"
 
