@@ -9,6 +9,5 @@ void GamePanels::Tactical(net::Session&, float, bool*) {}
 void GamePanels::Intel(net::Session&, float, bool*) {}
 void GamePanels::Teleporter(net::Session&, float, bool*) {}
 void GamePanels::Astro(net::Session&, float, bool*, bool*) {}
-void GamePanels::Engineering(net::Session&, float, bool*, const DeckProbe&) {}
 
 }  // namespace ui
