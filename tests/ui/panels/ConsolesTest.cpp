@@ -940,7 +940,7 @@ class Engineering : public testing::Test {
     return n;
   }
 
-  test::WindowRig rig;
+  test::WindowRig rig{1280, 1400};
   GamePanels panels;
   GamePanels::DeckProbe probe;
   bool open = true;
@@ -1161,4 +1161,189 @@ TEST_F(Engineering, ShipViewDeckKeysCellsMarkersAndInspector) {
   Frames(1);
   EXPECT_EQ(stub.stateCalls, 24 + 3 * 8 * 8 + 24);
   EXPECT_TRUE(Shows("Deck 2 (you are here)")) << "deck 13 is gone: back to the own deck";
+}
+
+namespace {
+
+// Clicks the close box at the right end of a window's title bar.
+void ClickClose(test::WindowRig& rig, const char* name, const std::function<void()>& draw) {
+  ImGuiWindow* w = ImGui::FindWindowByName(name);
+  ASSERT_NE(w, nullptr) << name;
+  const ImRect bar = w->TitleBarRect();
+  const float size = ImGui::GetCurrentContext()->FontSize;
+  const ImGuiStyle& st = ImGui::GetStyle();
+  rig.ui.Click(bar.Max.x - st.FramePadding.x - size * 0.5f, bar.Min.y + st.FramePadding.y + size * 0.5f, draw);
+}
+
+}  // namespace
+
+TEST_F(Engineering, ClassicViewUntilTheWindowIsClosed) {
+  Ship(wt::SystemRecord());
+  Frames();
+  EXPECT_TRUE(Click("CLASSIC VIEW"));
+  Frames();
+  EXPECT_FALSE(Shows("POWER MANAGEMENT"));
+  EXPECT_NE(rig.ui.Text(draw).find("Power allocation:"), std::string::npos);
+  ClickClose(rig, "Engineering (J)", draw);
+  EXPECT_FALSE(open);
+  open = true;
+  Frames();
+  EXPECT_TRUE(Shows("POWER MANAGEMENT")) << "the next opening is the skinned console";
+  EXPECT_TRUE(rig.TakeRaw().empty());
+}
+
+namespace {
+
+class Classic : public Engineering {
+ protected:
+  Classic() {
+    draw = [this] {
+      panels.EngineeringClassic(rig.session, scale, &open);
+      // Room for every part at once from the next frame (the window starts at 440 x 560).
+      ImGui::SetWindowPos("Engineering (J)", ImVec2(10, 10));
+      ImGui::SetWindowSize("Engineering (J)", ImVec2(1200, 1380));
+    };
+  }
+  // Ctrl-clicks the slider called `label` and types `value` into it.
+  void Type(const std::string& label, const char* value) {
+    rig.ui.Key(ImGuiMod_Ctrl, true);
+    EXPECT_TRUE(rig.ui.Click(label, draw)) << label;
+    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.Frame(draw);
+    rig.ui.Key(ImGuiKey_A, true);
+    rig.ui.Key(ImGuiMod_Ctrl, true);
+    rig.ui.Frame(draw);
+    rig.ui.Key(ImGuiKey_A, false);
+    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.Chars(value);
+    rig.ui.Frame(draw);
+    rig.ui.Press(ImGuiKey_Enter, draw);
+  }
+  std::string Log() { return rig.ui.Text(draw); }
+};
+
+}  // namespace
+
+TEST_F(Classic, GeneratorSliderSendsOnceOnReleaseThenFollowsTheShip) {
+  wt::Bytes b = wt::SystemRecord();
+  Fit(b, 1, 501, 50);
+  Fit(b, 3, 503, 80, 30);
+  Ship(b);
+  Frames();
+  EXPECT_EQ(rig.ui.Find("Main reactor").size(), 1u);
+  EXPECT_TRUE(rig.ui.Find("Stbd fusion engine").empty()) << "no slider for an empty generator";
+  EXPECT_EQ(panels.sysSetting[3], 80);
+  EXPECT_NE(Log().find("dmg 30%"), std::string::npos);
+  Type("Main reactor", "70");
+  EXPECT_EQ(rig.TakeRaw(), Rows{"185 {1, 2, 70, 0}"});
+  Frames();
+  EXPECT_EQ(panels.sysSetting[1], 50) << "the ship's value until it reports the new output";
+  EXPECT_TRUE(rig.TakeRaw().empty()) << "sent once";
+  Fit(b, 1, 501, 70);
+  Ship(b);
+  Frames();
+  EXPECT_EQ(panels.sysSetting[1], 70);
+  EXPECT_TRUE(rig.TakeRaw().empty());
+}
+
+TEST_F(Classic, AllocationSlidersFollowTheShipExceptInManual) {
+  wt::Bytes b = wt::SystemRecord(0);
+  wt::PutF(b, 32, 0.4f);  // Shields
+  Ship(b);
+  Frames();
+  EXPECT_NE(Log().find("Allocation (set by AUTO / ALERT; switch to MANUAL to change)"), std::string::npos);
+  ASSERT_EQ(rig.ui.Find("Shields").size(), 1u);
+  EXPECT_TRUE(rig.ui.Find("Shields")[0].disabled);
+  EXPECT_EQ(panels.sysSetting[8], 40);
+
+  wt::Put(b, 68, 1);
+  wt::PutF(b, 32, 0.6f);
+  Ship(b);
+  Frames();
+  EXPECT_NE(Log().find("Allocation (manual)"), std::string::npos);
+  EXPECT_FALSE(rig.ui.Find("Shields")[0].disabled);
+  EXPECT_EQ(panels.sysSetting[8], 40) << "MANUAL starts from the levels last shown";
+  Type("Shields", "75");
+  EXPECT_EQ(rig.TakeRaw(), Rows{"187 {2, 75}"});
+  Frames();
+  EXPECT_EQ(panels.sysSetting[8], 75) << "the user's value";
+
+  wt::Put(b, 68, 0);
+  Ship(b);
+  Frames();
+  EXPECT_EQ(panels.sysSetting[8], 60) << "AUTO shows the ship's levels again";
+  for (const auto& [label, row] : std::vector<std::pair<std::string, std::string>>{
+           {"AUTO", "186 {0}"}, {"MANUAL", "186 {1}"}, {"ALERT", "186 {2}"}}) {
+    EXPECT_TRUE(rig.ui.Click(label, draw));
+    EXPECT_EQ(rig.TakeRaw(), Rows{row});
+  }
+}
+
+TEST_F(Classic, InstalledSystemsCatalogueDamageRefitAndFuel) {
+  panels.comps[10] = {"laser", "Pulse laser", 2};
+  panels.comps[11] = {"lasers", "Laser bank", 1};
+  panels.comps[12] = {"port", "Docking port", 1};
+  panels.comps[13] = {"empty", "Nothing", 1};
+  panels.comps[14] = {"reactor", "%s%s%n", 3};
+  wt::Bytes b = wt::SystemRecord();
+  Fit(b, 1, 14, 100, 0, 87);
+  Fit(b, 7, 99, 100);            // no component entry
+  Fit(b, 40, 10, 100);           // a slot without a name: not listed
+  Fit(b, 35, 10, 100, 150, 60);  // sensors
+  wt::Put(b, 144, 3725);
+  wt::PutSlotFloat(b, 46, 2, 3e38f);
+  wt::PutSlotFloat(b, 46, 3, 3e38f);
+  wt::PutSlotFloat(b, 47, 2, 500);
+  wt::PutSlotFloat(b, 47, 3, 0);
+  Ship(b);
+  Frames();
+  std::string log = Log();
+  for (const char* shown :
+       {"%s%s%n", "Main reactor   efficiency 87%", "item (99)", "Sensors   efficiency 60%", "  damage 100%", "sensors",
+        "150%", "Estimated refit time: 1h 2m 5s", "AntiTritium 5 / 0 kg"})
+    EXPECT_NE(log.find(shown), std::string::npos) << shown;
+  EXPECT_EQ(log.find("laser, grade 2"), std::string::npos) << "the catalogue starts closed";
+  char full[200];
+  const double huge = static_cast<double>(3e38f / 100);
+  std::snprintf(full, sizeof full, "Tritium %.0f / %.0f kg", huge, huge);
+  ASSERT_GT(std::strlen(full), 63u);
+  EXPECT_NE(log.find(std::string(full, 63)), std::string::npos);
+  EXPECT_EQ(log.find(std::string(full, 64)), std::string::npos) << "cut to its 64-byte buffer";
+
+  EXPECT_TRUE(rig.ui.Click("Repair", draw));
+  EXPECT_TRUE(rig.ui.Click("Repair all (damage control)", draw));
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 Repair the sensors, engineering", "-1 /repair all"}));
+
+  EXPECT_TRUE(rig.ui.Click("Component catalogue (all starship systems)", draw));
+  log = Log();
+  for (const char* shown : {"Pulse laser", "laser, grade 2", "Laser bank", "reactor, grade 3"})
+    EXPECT_NE(log.find(shown), std::string::npos) << shown;
+  for (const char* hidden : {"Docking port", "Nothing"}) EXPECT_EQ(log.find(hidden), std::string::npos) << hidden;
+  // The family combo sits under the catalogue's header (combos report no label).
+  const auto header = rig.ui.Find("Component catalogue (all starship systems)");
+  ASSERT_EQ(header.size(), 1u);
+  const float combo = header[0].max.y + ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeight() * 0.5f;
+  rig.ui.Click(header[0].min.x + 60, combo, draw);
+  Frames(1);
+  ASSERT_FALSE(rig.ui.Find("all").empty()) << "the list is open";
+  rig.ui.Mouse(rig.ui.Find("all")[0].Centre().x, rig.ui.Find("all")[0].Centre().y + 40);
+  rig.ui.Wheel(-5);  // "laser" is the twelfth word
+  Frames(2);
+  EXPECT_TRUE(rig.ui.Click("laser", draw));
+  log = Log();
+  EXPECT_NE(log.find("laser, grade 2"), std::string::npos);
+  EXPECT_EQ(log.find("Laser bank"), std::string::npos) << "the family word matches whole";
+  EXPECT_EQ(log.find("reactor, grade 3"), std::string::npos);
+}
+
+TEST_F(Classic, WaitsForTheWholeRecordAndNoNominalRowsWithoutDamage) {
+  Ship(wt::Bytes(3411, 0));
+  Frames();
+  EXPECT_NE(Log().find("Not aboard a ship, or the ship's systems have not arrived yet."), std::string::npos);
+  Ship(wt::SystemRecord());
+  Frames();
+  const std::string log = Log();
+  EXPECT_NE(log.find("All systems nominal."), std::string::npos);
+  EXPECT_EQ(log.find("Estimated refit time"), std::string::npos);
+  EXPECT_TRUE(rig.ui.Find("Repair all (damage control)").empty());
 }
