@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int a = ui::RoundPercent(level * 100);
     Check(a >= 0 && a <= 100);
   }
-  for (int s = -1; s <= ui::kSlots; ++s) {
+  for (int s = -1; s <= ui::kSlotCount; ++s) {
     (void)ui::SlotItem(rec, s);
     for (std::size_t field : {ui::kSlotHeld, ui::kSlotScale, ui::kSlotEfficiency, ui::kSlotDamage})
       Check(std::isfinite(ui::SlotFloat(rec, s, field)));

@@ -72,7 +72,7 @@ void GamePanels::EngineeringClassic(net::Session& session, float scale, bool* op
   }
 
   ImGui::SeparatorText(m == 1 ? "Allocation (manual)" : "Allocation (set by AUTO / ALERT; switch to MANUAL to change)");
-  for (const int c : kCategories) {
+  for (const int c : kAllocCategories) {
     const int a = RoundPercent(AllocLevel(rec, c) * 100);
     int& set = sysSetting[6 + c];
     if (m != 1 || set < 0) set = a;

@@ -91,8 +91,8 @@ void GamePanels::Engineering(net::Session& session, float scale, bool* open, con
   }
 
   skin::Panel(l, m == 1 ? "Allocation (manual)" : "Allocation (set by AUTO / ALERT)", 305, 56, 405, 190);
-  for (std::size_t k = 0; k < kCategories.size(); ++k) {
-    const int c = kCategories[k];
+  for (std::size_t k = 0; k < kAllocCategories.size(); ++k) {
+    const int c = kAllocCategories[k];
     const float x = 312 + 56 * static_cast<float>(k);
     const int a = RoundPercent(AllocLevel(rec, c) * 100);
     skin::Text(l, x, 78, Hex(0x8AA6C8), "%s", an[static_cast<std::size_t>(c)]);

@@ -14,60 +14,60 @@ namespace ui {
 
 // The record is whole from this many bytes on (the end of slot 47's block).
 inline constexpr std::size_t kShipRecordSize = 3412;
-inline constexpr int kSlots = 48;
+inline constexpr int kSlotCount = 48;
 
-inline constexpr std::array<const char*, kSlots> kSlotNames = {"Hull",
-                                                               "Main reactor",
-                                                               "Stbd engine",
-                                                               "Port engine",
-                                                               "Stbd aux generator",
-                                                               "Port aux generator",
-                                                               "Hyperdrive",
-                                                               "Weapon 1",
-                                                               "Weapon 2",
-                                                               "Weapon 3",
-                                                               "Weapon 4",
-                                                               "Weapon 5",
-                                                               "Weapon 6",
-                                                               "Weapon 7",
-                                                               "Weapon 8",
-                                                               "Weapon 9",
-                                                               "Weapon 10",
-                                                               "Weapon 11",
-                                                               "Weapon 12",
-                                                               "Weapon 13",
-                                                               "Weapon 14",
-                                                               "Weapon 15",
-                                                               "Weapon 16",
-                                                               "Fwd shield",
-                                                               "Stbd shield",
-                                                               "Aft shield",
-                                                               "Port shield",
-                                                               "Dorsal shield",
-                                                               "Ventral shield",
-                                                               "Teleporter 1",
-                                                               "Teleporter 2",
-                                                               "Fwd tractor",
-                                                               "Aft tractor",
-                                                               "Main computer",
-                                                               "Aux computer",
-                                                               "Sensors",
-                                                               "Comms",
-                                                               "Life support",
-                                                               "Shroud",
-                                                               "",
-                                                               "",
-                                                               "",
-                                                               "",
-                                                               "",
-                                                               "",
-                                                               "",
-                                                               "Tritium tank",
-                                                               "Antimatter tank"};
+inline constexpr std::array<const char*, kSlotCount> kSlotNames = {"Hull",
+                                                                   "Main reactor",
+                                                                   "Stbd engine",
+                                                                   "Port engine",
+                                                                   "Stbd aux generator",
+                                                                   "Port aux generator",
+                                                                   "Hyperdrive",
+                                                                   "Weapon 1",
+                                                                   "Weapon 2",
+                                                                   "Weapon 3",
+                                                                   "Weapon 4",
+                                                                   "Weapon 5",
+                                                                   "Weapon 6",
+                                                                   "Weapon 7",
+                                                                   "Weapon 8",
+                                                                   "Weapon 9",
+                                                                   "Weapon 10",
+                                                                   "Weapon 11",
+                                                                   "Weapon 12",
+                                                                   "Weapon 13",
+                                                                   "Weapon 14",
+                                                                   "Weapon 15",
+                                                                   "Weapon 16",
+                                                                   "Fwd shield",
+                                                                   "Stbd shield",
+                                                                   "Aft shield",
+                                                                   "Port shield",
+                                                                   "Dorsal shield",
+                                                                   "Ventral shield",
+                                                                   "Teleporter 1",
+                                                                   "Teleporter 2",
+                                                                   "Fwd tractor",
+                                                                   "Aft tractor",
+                                                                   "Main computer",
+                                                                   "Aux computer",
+                                                                   "Sensors",
+                                                                   "Comms",
+                                                                   "Life support",
+                                                                   "Shroud",
+                                                                   "",
+                                                                   "",
+                                                                   "",
+                                                                   "",
+                                                                   "",
+                                                                   "",
+                                                                   "",
+                                                                   "Tritium tank",
+                                                                   "Antimatter tank"};
 
 // The slot's display name; "" outside 0 to 47.
 inline const char* SlotName(int slot) {
-  return slot >= 0 && slot < kSlots ? kSlotNames[static_cast<std::size_t>(slot)] : "";
+  return slot >= 0 && slot < kSlotCount ? kSlotNames[static_cast<std::size_t>(slot)] : "";
 }
 
 // One entry of the damage-control list: the slot and the name a repair order uses.
@@ -106,7 +106,7 @@ inline constexpr std::array<const char*, 9> kCategoryNames = {
 inline constexpr std::array<const char*, 9> kCategoryShort = {"",     "Life", "Shld", "Wpns", "",
                                                               "Tele", "Trac", "Prop", "Hyper"};
 // The categories shown, in order.
-inline constexpr std::array<int, 7> kCategories = {1, 2, 3, 5, 6, 7, 8};
+inline constexpr std::array<int, 7> kAllocCategories = {1, 2, 3, 5, 6, 7, 8};
 
 // Generator slots 1 to 5 (index = slot - 1).
 inline constexpr std::array<const char*, 5> kGeneratorNames = {
@@ -137,10 +137,10 @@ inline float RecF32(std::span<const std::uint8_t> rec, std::size_t at) {
 // A field of slot s's block; 0 for a slot outside 0 to 47.
 inline std::size_t SlotAt(int slot, std::size_t field) { return 340 + 64 * static_cast<std::size_t>(slot) + field; }
 inline std::uint32_t SlotItem(std::span<const std::uint8_t> rec, int slot) {
-  return slot >= 0 && slot < kSlots ? RecU32(rec, SlotAt(slot, kSlotItem)) : 0;
+  return slot >= 0 && slot < kSlotCount ? RecU32(rec, SlotAt(slot, kSlotItem)) : 0;
 }
 inline float SlotFloat(std::span<const std::uint8_t> rec, int slot, std::size_t field) {
-  return slot >= 0 && slot < kSlots ? RecF32(rec, SlotAt(slot, field)) : 0.0f;
+  return slot >= 0 && slot < kSlotCount ? RecF32(rec, SlotAt(slot, field)) : 0.0f;
 }
 
 // The allocation level (0 to 1) of category 1 to 8; 0 for category 4 and outside.

@@ -836,7 +836,7 @@ TEST(ShipSlots, NamesAndTables) {
     EXPECT_FALSE((r.slot >= 7 && r.slot <= 22) || r.slot == 38 || r.slot > 37) << r.slot;
   }
   EXPECT_EQ(listed.size(), 22u);
-  for (int c : ui::kCategories) EXPECT_STRNE(ui::kCategoryNames[static_cast<std::size_t>(c)], "") << c;
+  for (int c : ui::kAllocCategories) EXPECT_STRNE(ui::kCategoryNames[static_cast<std::size_t>(c)], "") << c;
 }
 
 TEST(ShipSlots, RecordReadsAndDamagePercentage) {
