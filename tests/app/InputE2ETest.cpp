@@ -432,21 +432,13 @@ class EndToEndDeckMap : public test::WorldRun {
 };
 
 TEST_F(EndToEndDeckMap, ThePlanIsDrawnBowUpPolledWhileShownAndADoubleClickWalks) {
-  // Double-clicks near the canvas centre, three times over: Dear ImGui takes two clicks for one double-click only
-  // within 0.3 s, which two slow frames between them exceed (hence also the plainer picture).
-  const std::string click = "=mouse L " + std::to_string(kX) + " " + std::to_string(kY) + " 1";
+  // Double-clicks near the canvas centre, three times over (the plainer picture keeps the frames quick).
+  const std::string click = "=mouse L " + std::to_string(kX) + " " + std::to_string(kY) + " 2";
   WorldRun::Start(
       "deckmap", {},
       {{"data/no_classic.txt", ""}, {"data/graphics.txt", "shadows 0\ngrass 0\ntreedist 50\nssao 0\nshafts 0\n"}},
       {"--msaa", "0", "--nobloom", "--keys",
-       test::Steps({{10, "PrintScreen"},
-                    {20, click},
-                    {20.05, click},
-                    {24, click},
-                    {24.05, click},
-                    {28, click},
-                    {28.05, click},
-                    {34, "@Desk"}})});
+       test::Steps({{10, "PrintScreen"}, {20, click}, {24, click}, {28, click}, {34, "@Desk"}})});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "[terminal] paired"}));
   const std::string shot = test::WaitForShot(dir, 1, test::StepDeadline(10, 90));
   ASSERT_FALSE(shot.empty()) << test::ReadFile(dir + "ovrn.log");
