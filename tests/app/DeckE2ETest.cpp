@@ -387,6 +387,70 @@ TEST_F(EndToEndDecks, EngineeringConsoleSendsTheModeOfTheShipRecord) {
   EXPECT_NE(run.log.find("TESTCLICK L 104 506"), std::string::npos) << run.log;
 }
 
+TEST_F(EndToEndDecks, EngineeringClassicViewsFromTheStationConsolesPill) {
+  // "=eng" opens the station's engineering console (window at (60, 60), canvas at 0.873 from (68, 90)): its pill
+  // "CLASSIC VIEW (old console)" has its middle at (1060, 550). The skinned console then stands in its place with
+  // the ship view of the deck (its dark area (0, 5, 10)); its AUTO key asks for automatic mode and its CLASSIC VIEW
+  // key brings the older-look window, whose AUTO button is lit (38, 128, 153) for the record's mode 0.
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  more.args = {"--size", "1400x700", "--keys",
+               test::Steps({{20, "=eng"}, {30, "=mouse L 1060 550 1"}, {40, "@AUTO"}, {52, "@CLASSIC VIEW"}})};
+  const auto area = [](const Image& i) { return Near(i, 0, 0, i.w, i.h, 0, 5, 10, 3); };
+  const auto lit = [](const Image& i) { return Near(i, 0, 0, i.w, i.h, 38, 128, 153, 6); };
+  bool sent = false, skinned = false, classic = false;
+  std::vector<std::uint32_t> words;
+  std::string skinnedShot, classicShot;
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    wt::Bytes ext = wt::SystemRecord(0);
+    for (int s = 0; s <= 6; ++s) {
+      wt::PutSlotWord(ext, s, 0, 600 + static_cast<std::uint32_t>(s));
+      wt::PutSlotFloat(ext, s, 3, 80);
+      wt::PutSlotFloat(ext, s, 4, 100);
+    }
+    wt::PutSlotFloat(ext, 2, 12, 40);
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12, 0, ext))));
+    sent = server.WaitFor(test::FakeServer::kGame, 186, static_cast<int>(test::StepDeadline(40, 240).count()));
+    for (const auto& g : server.Received(test::FakeServer::kGame))
+      if (g.id == 186)
+        for (std::size_t at = 0; at + 4 <= g.payload.size(); at += 4) words.push_back(wt::Get(g.payload, at));
+    // The newest picture after a log line, when it shows what is wanted.
+    const auto shot = [&](const char* after, std::string& name, const std::function<bool(const Image&)>& want,
+                          double t) {
+      return test::WaitUntil(
+          [&] {
+            const std::string text = test::ReadFile(dir + "ovrn.log");
+            const std::size_t from = text.find(after);
+            if (from == std::string::npos) return false;
+            const std::string mark = "Screenshot saved: ";
+            const std::size_t at = text.rfind(mark);
+            if (at == std::string::npos || at < from) return false;
+            name = text.substr(at + mark.size(), text.find('\n', at) - at - mark.size());
+            const Image img = test::LoadPng(dir + name);
+            return img.w == 1400 && want(img);
+          },
+          test::StepDeadline(t, 240));
+    };
+    skinned = shot(
+        "TESTCLICK AUTO at", skinnedShot, [&](const Image& i) { return area(i) > 20000 && lit(i) < 300; }, 40);
+    classic = shot(
+        "TESTCLICK CLASSIC VIEW at", classicShot, [&](const Image& i) { return area(i) < 2000 && lit(i) > 500; }, 52);
+  };
+  // Two system tiles in the first room of the own deck: the starboard engine (407) and the sensors (419).
+  test::DeckPlan plan = test::ShipPlan1011();
+  plan.At(0, 3, 8) = 407;
+  plan.At(0, 7, 8) = 419;
+  const test::DeckRun run =
+      test::RunOnDeck("engclassic", "127.0.110.", 1011, 450, 650, test::DeckBytes(plan), "0.6:1.15:24", more);
+  EXPECT_TRUE(sent) << run.log;
+  EXPECT_EQ(words, (std::vector<std::uint32_t>{0})) << "one 186 {0} from the skinned console's AUTO";
+  EXPECT_TRUE(skinned) << run.dir << skinnedShot;
+  EXPECT_TRUE(classic) << run.dir << classicShot;
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.log.find("TESTCLICK L 1060 550"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+}
+
 TEST_F(EndToEndDecks, CommandStationMapArmrestAndSystemDetails) {
   // The chair's station with the sensors map: the armrest opens, a radius button asks for the sensors, a click on
   // Procyon asks for its details, which the details box then shows, and the armrest gathers the fleet.

@@ -485,3 +485,39 @@ TEST(LayoutSteps, TheNotesOpenByThemselvesOnlyAfterAChangeAndNeverInAHiddenRun) 
     std::filesystem::remove_all(dir);
   }
 }
+
+TEST(Consoles, ClassicEngineeringAboardADeckUntilItsCloseBoxReturnsToTheStationConsole) {
+  test::ImGuiHarness ui(1280, 960);
+  ui.beforeFrame = [] { ui::TestFrame(); };
+  test::WorldShell w;
+  app::Shell& s = *w.s;
+  s.world.deckMode = true;
+  s.open.engineering = true;
+  s.engineering.classicView = true;
+  s.session.world.Record(111, wt::OwnShipRecord(7, "Wanderer", 12, 0, wt::SystemRecord(0)));
+  int passes = 0;
+  const auto pass = [&] {
+    app::ConsolesStep(s);
+    ++passes;
+    if (!s.open.engineering) EXPECT_FALSE(s.engineering.classicView) << "cleared in the pass that closed it";
+  };
+  ui.Frames(3, pass);
+  EXPECT_EQ(ui.FindText("POWER MANAGEMENT").size(), 1u);
+  ImGuiWindow* win = ImGui::FindWindowByName("Engineering Console");
+  ASSERT_NE(win, nullptr);
+  EXPECT_TRUE(win->Active);
+
+  ui::TestClick("MANUAL");
+  ui.Frames(30, pass);
+  EXPECT_EQ(w.Queued(), std::vector<std::string>{"186 1"});
+
+  const ImRect bar = win->TitleBarRect();
+  const float size = ImGui::GetCurrentContext()->FontSize;
+  const ImGuiStyle& st = ImGui::GetStyle();
+  ui.Click(bar.Max.x - st.FramePadding.x - size * 0.5f, bar.Min.y + st.FramePadding.y + size * 0.5f, pass);
+  EXPECT_FALSE(s.open.engineering);
+  EXPECT_FALSE(s.engineering.classicView);
+  ui.Frames(2, pass);
+  EXPECT_TRUE(ui.FindText("POWER MANAGEMENT").empty());
+  EXPECT_GT(passes, 30);
+}

@@ -114,6 +114,15 @@ inline void PutShipSlot(Bytes& ext, int slot, std::uint32_t type, float rating, 
 inline constexpr std::size_t kFullShipExt = 340 + 64 * 49;
 inline Bytes FullShipExt() { return Bytes(kFullShipExt, 0); }
 
+// Extension bytes that end with slot 47's block (the least the engineering views read whole), all slots empty,
+// at this allocation mode.
+inline constexpr std::size_t kSystemRecord = 340 + 64 * 48;
+inline Bytes SystemRecord(std::uint32_t mode = 0) {
+  Bytes e(kSystemRecord, 0);
+  Put(e, 68, mode);
+  return e;
+}
+
 // Word `word` of slot `slot` of extension bytes, as a u32 or a float (words: 0 fitted item, 2 amount, 3 output,
 // capacity or damage scale, 4 condition, 12 damage).
 inline void PutSlotWord(Bytes& ext, int slot, int word, std::uint32_t v) {

@@ -101,8 +101,10 @@ class GamePanels {
   void Teleporter(net::Session& session, float scale, bool* open);
   // Sets *starMap when the player asks for the 3D map.
   void Astro(net::Session& session, float scale, bool* open, bool* starMap);
-  // The plain engineering window over the deck the player is aboard.
+  // The skinned engineering console with its ship view over the deck the player is aboard.
   void Engineering(net::Session& session, float scale, bool* open, const DeckProbe& probe);
+  // The older-look engineering window, drawn by Engineering after its "CLASSIC VIEW" key.
+  void EngineeringClassic(net::Session& session, float scale, bool* open);
   // The gear window; rewrites the file at path when the loadout changes.
   void GearWindow(net::Session& session, float scale, bool* open, render::Loadout& loadout, int race,
                   const std::string& path);

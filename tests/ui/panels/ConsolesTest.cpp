@@ -22,6 +22,7 @@
 #include "tests/support/WorldPayload.h"
 #include "ui/panels/Consoles.h"
 #include "ui/panels/Sheet.h"
+#include "ui/panels/ShipRecord.h"
 #include "ui/panels/SkillNames.h"
 #include "ui/panels/Tactical.h"
 
@@ -1561,4 +1562,539 @@ TEST_F(TacticalConsole, SteadyFrameAllocatesOnlyTheCopiesItNeeds) {
   RecordProperty("allocations", static_cast<int>(tactical));
   RecordProperty("painters", static_cast<int>(shared));
   std::printf("steady tactical frame: %ld allocations, %ld of them in the shared painters\n", tactical, shared);
+}
+
+// ---- the ship system slots ----
+
+TEST(ShipSlots, NamesAndTables) {
+  const std::vector<std::pair<int, std::string>> names = {{0, "Hull"},
+                                                          {1, "Main reactor"},
+                                                          {7, "Weapon 1"},
+                                                          {22, "Weapon 16"},
+                                                          {23, "Fwd shield"},
+                                                          {38, "Shroud"},
+                                                          {39, ""},
+                                                          {45, ""},
+                                                          {46, "Tritium tank"},
+                                                          {47, "Antimatter tank"},
+                                                          {48, ""},
+                                                          {-1, ""},
+                                                          {std::numeric_limits<int>::min(), ""}};
+  for (const auto& [slot, name] : names) EXPECT_EQ(ui::SlotName(slot), name) << slot;
+  std::set<int> listed;
+  for (const ui::RepairSlot& r : ui::kRepairSlots) {
+    EXPECT_TRUE(listed.insert(r.slot).second) << r.slot;
+    EXPECT_FALSE((r.slot >= 7 && r.slot <= 22) || r.slot == 38 || r.slot > 37) << r.slot;
+  }
+  EXPECT_EQ(listed.size(), 22u);
+  for (int c : ui::kAllocCategories) EXPECT_STRNE(ui::kCategoryNames[static_cast<std::size_t>(c)], "") << c;
+}
+
+TEST(ShipSlots, RecordReadsAndDamagePercentage) {
+  wt::Bytes short3411(3411, 0), whole = wt::SystemRecord(4);
+  EXPECT_FALSE(ui::ShipArrived(short3411));
+  ASSERT_EQ(whole.size(), 3412u);
+  EXPECT_TRUE(ui::ShipArrived(whole));
+  EXPECT_EQ(ui::AllocMode(whole), 1) << "mode 4 reads as MANUAL";
+  wt::PutSlotFloat(whole, 47, 12, 77);  // the last field of the record
+  EXPECT_FLOAT_EQ(ui::SlotFloat(whole, 47, ui::kSlotDamage), 77);
+  EXPECT_FLOAT_EQ(ui::SlotFloat(short3411, 47, ui::kSlotDamage), 0) << "a field cut by the end reads 0";
+  EXPECT_EQ(ui::RecU32(whole, 3409), 0u);
+  EXPECT_EQ(ui::RecU32(whole, std::numeric_limits<std::size_t>::max() - 1), 0u);
+  EXPECT_EQ(ui::SlotItem(whole, -1), 0u);
+  EXPECT_EQ(ui::SlotItem(whole, 48), 0u);
+
+  wt::PutF(whole, 28, kNaN);  // Life support
+  wt::PutF(whole, 32, kInf);  // Shields
+  wt::PutF(whole, 36, 0.425f);
+  EXPECT_EQ(ui::AllocLevel(whole, 1), 0) << "NaN level";
+  EXPECT_EQ(ui::AllocLevel(whole, 2), 0) << "infinite level";
+  EXPECT_EQ(ui::RoundPercent(ui::AllocLevel(whole, 3) * 100), 43);
+  wt::Put(whole, 144, static_cast<std::uint32_t>(-20));
+  EXPECT_EQ(ui::RefitTime(whole), -20);
+
+  const struct {
+    int slot;
+    float scale, damage, percent;
+  } cases[] = {
+      {1, 250, 30, 30},           // generators always count over 100
+      {0, 400, 100, 25},          // hull over its capacity
+      {35, 0, 12, 12},            // no capacity: over 100
+      {6, -5, 12, 12},            // a negative capacity too
+      {2, 40, 150, 150},          // engines over 100
+      {37, 100, 150, 150},        // not clamped here
+      {33, 1e-30f, 3e38f, 1e9f},  // held, not infinite
+      {34, 1e-30f, -3e38f, -1e9f},
+  };
+  for (const auto& c : cases) {
+    wt::Bytes b = wt::SystemRecord();
+    wt::PutSlotFloat(b, c.slot, 3, c.scale);
+    wt::PutSlotFloat(b, c.slot, 12, c.damage);
+    EXPECT_FLOAT_EQ(ui::DamagePercent(b, c.slot), c.percent) << c.slot;
+  }
+  wt::Bytes nan = wt::SystemRecord();
+  wt::PutSlotFloat(nan, 0, 12, kNaN);
+  EXPECT_EQ(ui::DamagePercent(nan, 0), 0);
+
+  const std::vector<std::pair<float, int>> rounded = {{2.5f, 3},  {49.5f, 50}, {49.4f, 49}, {-3, 0},
+                                                      {150, 100}, {kNaN, 0},   {kInf, 100}, {-kInf, 0}};
+  for (const auto& [v, r] : rounded) EXPECT_EQ(ui::RoundPercent(v), r) << v;
+}
+
+// ---- the engineering console ----
+
+namespace {
+
+// Fits slot `slot` with item `item`, its word at 12 (output, capacity or damage scale) and its damage.
+void Fit(wt::Bytes& b, int slot, std::uint32_t item, float scale, float damage = 0, float efficiency = 100) {
+  wt::PutSlotWord(b, slot, 0, item);
+  wt::PutSlotFloat(b, slot, 3, scale);
+  wt::PutSlotFloat(b, slot, 4, efficiency);
+  wt::PutSlotFloat(b, slot, 12, damage);
+}
+
+class Engineering : public testing::Test {
+ protected:
+  Engineering() {
+    draw = [this] { panels.Engineering(rig.session, scale, &open, probe); };
+  }
+  void Ship(const wt::Bytes& ext) { rig.Record(111, wt::OwnShipRecord(7, "Wanderer", 12, 0, ext)); }
+  void Frames(int n = 2) { rig.ui.Frames(n, draw); }
+  bool Click(const std::string& label) {
+    const bool ok = rig.ui.Click(label, draw);
+    rig.ui.Frame(draw);
+    return ok;
+  }
+  bool ClickItem(const test::ImGuiHarness::Item& item) {
+    const bool ok = rig.ui.ClickId(item.id, draw);
+    rig.ui.Frame(draw);
+    return ok;
+  }
+  // The layout's origin, from "Allocation mode" at (8, 26).
+  ImVec2 At(float x, float y) const {
+    const auto t = rig.ui.FindText("Allocation mode");
+    if (t.empty()) return ImVec2(-1e6f, -1e6f);
+    return ImVec2(t[0].pos.x + scale * (x - 8), t[0].pos.y + scale * (y - 26));
+  }
+  bool Shows(const std::string& text) const { return !rig.ui.FindText(text).empty(); }
+  // The first drawn text starting with `head`, or "".
+  std::string Starting(const std::string& head) const {
+    for (const auto& t : rig.ui.Texts())
+      if (t.text.rfind(head, 0) == 0) return t.text;
+    return "";
+  }
+  int Vertices(ImU32 col, ImVec2 near, float d) const {
+    int n = 0;
+    for (const ImDrawList* l : rig.ui.Data()->CmdLists)
+      for (const ImDrawVert& v : l->VtxBuffer)
+        if (v.col == col && std::fabs(v.pos.x - near.x) <= d && std::fabs(v.pos.y - near.y) <= d) ++n;
+    return n;
+  }
+
+  test::WindowRig rig{1280, 1400};
+  GamePanels panels;
+  GamePanels::DeckProbe probe;
+  bool open = true;
+  float scale = 1.0f;
+  std::function<void()> draw;
+};
+
+}  // namespace
+
+TEST_F(Engineering, WaitsForTheWholeRecord) {
+  Frames();
+  EXPECT_NE(rig.ui.Text(draw).find("Not aboard a ship, or the ship's systems have not arrived yet."),
+            std::string::npos);
+  Ship(wt::Bytes(3411, 0));
+  Frames();
+  EXPECT_FALSE(Shows("POWER MANAGEMENT"));
+  Ship(wt::SystemRecord());
+  Frames();
+  EXPECT_TRUE(Shows("POWER MANAGEMENT"));
+  EXPECT_TRUE(Shows("All systems nominal."));
+  EXPECT_TRUE(rig.ui.Find("REPAIR ALL (damage control)").empty());
+}
+
+TEST_F(Engineering, ModeKeysAndManualAllocation) {
+  const struct {
+    std::uint32_t mode;
+    const char* title;
+    std::size_t keys;
+  } cases[] = {{0, "ALLOCATION (SET BY AUTO / ALERT)", 0},
+               {1, "ALLOCATION (MANUAL)", 7},
+               {2, "ALLOCATION (SET BY AUTO / ALERT)", 0},
+               {4, "ALLOCATION (MANUAL)", 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    wt::Bytes b = wt::SystemRecord(c.mode);
+    wt::PutF(b, 32, 0.95f);  // Shields
+    wt::PutF(b, 56, 0.04f);  // Hyperdrive
+    Ship(b);
+    Frames();
+    EXPECT_TRUE(Shows(c.title));
+    EXPECT_EQ(rig.ui.Find("+").size(), c.keys) << "no generator is fitted";
+    EXPECT_TRUE(Shows("95%"));
+    EXPECT_TRUE(Shows("4%"));
+    if (c.keys == 0) continue;
+    const auto plus = rig.ui.Find("+"), minus = rig.ui.Find("-");
+    ASSERT_EQ(plus.size(), 7u);
+    ASSERT_EQ(minus.size(), 7u);
+    ClickItem(plus[1]);  // Shields at 95
+    ClickItem(minus[1]);
+    ClickItem(minus[6]);  // Hyperdrive at 4
+    ClickItem(plus[6]);
+    EXPECT_EQ(rig.TakeRaw(), (Rows{"187 {2, 100}", "187 {2, 85}", "187 {8, 0}", "187 {8, 14}"}));
+  }
+  for (const auto& [label, row] : std::vector<std::pair<std::string, std::string>>{
+           {"AUTO", "186 {0}"}, {"MANUAL", "186 {1}"}, {"ALERT", "186 {2}"}}) {
+    EXPECT_TRUE(Click(label));
+    EXPECT_EQ(rig.TakeRaw(), Rows{row});
+  }
+}
+
+TEST_F(Engineering, GeneratorKeysStepByTenWithinTheRangeEachForItsSlot) {
+  wt::Bytes b = wt::SystemRecord();
+  Fit(b, 1, 501, 95);
+  Fit(b, 2, 502, 5);
+  Fit(b, 3, 503, 42.5f, 30);
+  Fit(b, 4, 504, kNaN);
+  Ship(b);
+  Frames();
+  const auto plus = rig.ui.Find("+"), minus = rig.ui.Find("-");
+  ASSERT_EQ(plus.size(), 4u) << "slot 5 is empty";
+  ASSERT_EQ(minus.size(), 4u);
+  std::set<unsigned> ids;
+  for (const auto& i : plus) ids.insert(i.id);
+  for (const auto& i : minus) ids.insert(i.id);
+  EXPECT_EQ(ids.size(), 8u) << "each generator's keys have ids of their own";
+  EXPECT_TRUE(Shows("n/a"));
+  EXPECT_TRUE(Shows("43%"));
+  EXPECT_TRUE(Shows("30%dmg"));
+  EXPECT_TRUE(Shows("0%")) << "a NaN output reads 0";
+  for (std::size_t i = 0; i < 4; ++i) {
+    ClickItem(plus[i]);
+    ClickItem(minus[i]);
+  }
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"185 {1, 2, 100, 0}", "185 {1, 2, 85, 0}", "185 {2, 2, 15, 0}", "185 {2, 2, 0, 0}",
+                                 "185 {3, 2, 53, 0}", "185 {3, 2, 33, 0}", "185 {4, 2, 10, 0}", "185 {4, 2, 0, 0}"}));
+}
+
+TEST_F(Engineering, DamageReportRowsRepairOrdersAndRepairAll) {
+  wt::Bytes b = wt::SystemRecord();
+  wt::PutSlotFloat(b, 0, 3, 100);
+  wt::PutSlotFloat(b, 0, 12, 150);  // hull: no item needed
+  Fit(b, 1, 501, 100, 70);
+  Fit(b, 6, 506, 200, 1);           // 0.5 %: shown
+  Fit(b, 7, 507, 100, 90);          // a weapon: not in the list
+  Fit(b, 23, 523, 100, 0.4f);       // below 0.5 %: skipped
+  wt::PutSlotFloat(b, 24, 12, 50);  // no item: skipped
+  for (int s : {25, 26, 27, 28, 29}) Fit(b, s, 500 + static_cast<std::uint32_t>(s), 100, 20);
+  Ship(b);
+  Frames();
+  const auto repair = rig.ui.Find("REPAIR");
+  ASSERT_EQ(repair.size(), 7u) << "eight damaged systems, seven rows";
+  EXPECT_EQ(rig.ui.Find("REPAIR ALL (damage control)").size(), 1u);
+  EXPECT_FALSE(Shows("All systems nominal."));
+  EXPECT_TRUE(Shows("150%")) << "not clamped in the report";
+  EXPECT_TRUE(Shows("hyperdrive")) << "0.5 % is damaged";
+  EXPECT_FALSE(Shows("teleporter system one")) << "the eighth gets no row";
+  const auto hull = rig.ui.FindText("hull");
+  ASSERT_EQ(hull.size(), 1u);
+  EXPECT_TRUE(Near(hull[0].pos, At(10, 275), 1));
+  // The hull's bar is full: its fill spans the frame less a pixel each side, in the failing red.
+  EXPECT_GT(Vertices(Rgba(0.95f, 0.25f, 0.2f), At(519, 288), 1.5f), 0);
+  EXPECT_GT(Vertices(Rgba(0.95f, 0.7f, 0.2f), At(301, 324), 1.5f), 0) << "the 0.5 % row's fill";
+  ClickItem(repair[0]);
+  ClickItem(repair[2]);
+  EXPECT_TRUE(Click("REPAIR ALL (damage control)"));
+  EXPECT_EQ(rig.TakeSaid(),
+            (Rows{"-1 Repair the hull, engineering", "-1 Repair the hyperdrive, engineering", "-1 /repair all"}));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+}
+
+namespace {
+
+// A ship of `decks` decks of size x size cells: cell state 2 on a ring of deck d's cells (rows 2 to 5, columns 1 to
+// 6), 1 inside it, 0 elsewhere; the starboard engine's two tile codes 407 and 422 on deck 13, sensors (419) and an
+// empty weapon hardpoint (385) on deck 5.
+struct Stub {
+  int decks = 14, size = 8, own = 5;
+  int stateCalls = 0;
+  std::vector<GamePanels::DeckProbe::Crew> crew;
+  GamePanels::DeckProbe Probe() {
+    GamePanels::DeckProbe p;
+    p.decks = decks;
+    p.size = size;
+    p.ownDeck = own;
+    p.cellState = [this](int, int x, int z) {
+      ++stateCalls;
+      if (x < 1 || x > 6 || z < 2 || z > 5) return 0;
+      return x == 1 || x == 6 || z == 2 || z == 5 ? 2 : 1;
+    };
+    p.tileType = [](int deck, int x, int z) -> std::uint32_t {
+      if (deck == 13 && z == 3 && x == 2) return 407;
+      if (deck == 13 && z == 4 && x == 5) return 422;
+      if (deck == 5 && z == 3 && x == 3) return 419;
+      if (deck == 5 && z == 4 && x == 4) return 385;
+      return 100;
+    };
+    p.crew = [this] { return crew; };
+    return p;
+  }
+};
+
+}  // namespace
+
+TEST_F(Engineering, ShipViewDeckKeysCellsMarkersAndInspector) {
+  Stub stub;
+  stub.crew = {{5, 3.5f, 3.5f, 0, "Me"}, {5, 4.0f, 2.5f, 1, "%s%s%n"}, {13, 2, 2, 2, "Deckhand"}};
+  probe = stub.Probe();
+  wt::Bytes b = wt::SystemRecord();
+  Fit(b, 2, 502, 100, 30);    // an engine: damage over 100, 30 %: orange
+  Fit(b, 35, 535, 100, 150);  // sensors over their 100: 150 %
+  panels.comps[535] = {"sensors", "Long range sensor array of the seventh kind", 3};
+  Ship(b);
+  Frames();
+  EXPECT_EQ(stub.stateCalls, 14 * 8 * 8 + 2 * 24) << "the box walk once, then the shown deck's box each frame";
+
+  // Twelve keys, key 1 the top deck; the own deck (5) is shown first.
+  const std::vector<std::string> keys = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+  for (const auto& k : keys) EXPECT_EQ(rig.ui.Find(k).size(), 1u) << k;
+  EXPECT_TRUE(rig.ui.Find("13").empty());
+  EXPECT_TRUE(Shows("Deck 9 (you are here)"));
+  EXPECT_TRUE(Shows("2 systems on this deck, 1 damaged"));
+  EXPECT_TRUE(Shows("2 aboard here"));
+  EXPECT_TRUE(Shows("Hover or click a system to inspect it."));
+
+  // The box is columns 1 to 6 and rows 2 to 5: S = min(375 / 6, 360 / 4) = 62.5, B = (722, 54 + 55).
+  const float s = 62.5f, bx = 722, bz = 109;
+  const auto cell = [&](float x, float z) { return At(bx + (x - 1) * s, bz + (z - 2) * s); };
+  EXPECT_GT(Vertices(Rgba(0.22f, 0.5f, 0.55f), cell(1, 2), 1), 0) << "a ring cell";
+  EXPECT_GT(Vertices(Rgba(0.07f, 0.2f, 0.24f), cell(2, 3), 1), 0) << "an inner cell";
+  EXPECT_GT(Vertices(Rgba(0.95f, 0.2f, 0.15f), cell(3.5f, 3.5f), 0.9f * s + 1), 0) << "sensors failing: red";
+  EXPECT_GT(Vertices(Rgba(0.35f, 0.38f, 0.42f), cell(4.5f, 4.5f), 0.9f * s + 1), 0) << "the empty hardpoint";
+
+  // Hovering the sensors inspects them, clamped to 100 %; the name is cut to 34 bytes.
+  rig.ui.Mouse(cell(3.5f, 3.5f).x, cell(3.5f, 3.5f).y);
+  Frames(2);
+  EXPECT_TRUE(Shows("Long range sensor array of the sev"));
+  EXPECT_TRUE(Shows("Sensors  eff 100%  dmg 100%"));
+  EXPECT_EQ(rig.ui.Find("REPAIR").size(), 2u) << "the report's two rows; the inspector's key waits for a click";
+  EXPECT_NE(rig.ui.Text(draw).find("Me"), std::string::npos) << "the player's dot is under the mouse";
+  rig.ui.Mouse(cell(4, 2.5f).x, cell(4, 2.5f).y);
+  EXPECT_NE(rig.ui.Text(draw).find("%s%s%n"), std::string::npos) << "a name is text, not a format";
+
+  // Key 1 shows deck 13: the engine's two markers; a click on one selects slot 2 and frames both.
+  EXPECT_TRUE(Click("1"));
+  EXPECT_TRUE(Shows("Deck 1"));
+  EXPECT_TRUE(Shows("2 systems on this deck, 2 damaged"));
+  EXPECT_TRUE(Shows("1 aboard here"));
+  rig.ui.Click(cell(5.5f, 4.5f).x, cell(5.5f, 4.5f).y, draw);
+  rig.ui.Mouse(5, 5);
+  Frames(2);
+  EXPECT_TRUE(Shows("installed part"));
+  EXPECT_TRUE(Shows("Stbd engine  eff 100%  dmg 30%"));
+  const float e = std::max(3.5f, 0.9f * s);
+  for (const ImVec2 c : {cell(2.5f, 3.5f), cell(5.5f, 4.5f)})
+    EXPECT_GT(Vertices(IM_COL32_WHITE, ImVec2(c.x - e - 3, c.y - e - 3), 2.5f), 0) << "framed";
+  const auto repair = rig.ui.Find("REPAIR");
+  ASSERT_EQ(repair.size(), 3u);
+  ClickItem(repair[2]);
+  EXPECT_EQ(rig.TakeSaid(), Rows{"-1 Repair the Stbd engine, engineering"});
+
+  // The box is walked again only for another deck count or size.
+  stub.stateCalls = 0;
+  Frames(1);
+  EXPECT_EQ(stub.stateCalls, 24);
+  stub.decks = 3;
+  stub.own = 1;
+  probe = stub.Probe();
+  Frames(1);
+  EXPECT_EQ(stub.stateCalls, 24 + 3 * 8 * 8 + 24);
+  EXPECT_TRUE(Shows("Deck 2 (you are here)")) << "deck 13 is gone: back to the own deck";
+}
+
+namespace {
+
+// Clicks the close box at the right end of a window's title bar.
+void ClickClose(test::WindowRig& rig, const char* name, const std::function<void()>& draw) {
+  ImGuiWindow* w = ImGui::FindWindowByName(name);
+  ASSERT_NE(w, nullptr) << name;
+  const ImRect bar = w->TitleBarRect();
+  const float size = ImGui::GetCurrentContext()->FontSize;
+  const ImGuiStyle& st = ImGui::GetStyle();
+  rig.ui.Click(bar.Max.x - st.FramePadding.x - size * 0.5f, bar.Min.y + st.FramePadding.y + size * 0.5f, draw);
+}
+
+}  // namespace
+
+TEST_F(Engineering, ClassicViewUntilTheWindowIsClosed) {
+  Ship(wt::SystemRecord());
+  Frames();
+  EXPECT_TRUE(Click("CLASSIC VIEW"));
+  Frames();
+  EXPECT_FALSE(Shows("POWER MANAGEMENT"));
+  EXPECT_NE(rig.ui.Text(draw).find("Power allocation:"), std::string::npos);
+  ClickClose(rig, "Engineering (J)", draw);
+  EXPECT_FALSE(open);
+  open = true;
+  Frames();
+  EXPECT_TRUE(Shows("POWER MANAGEMENT")) << "the next opening is the skinned console";
+  EXPECT_TRUE(rig.TakeRaw().empty());
+}
+
+namespace {
+
+class Classic : public Engineering {
+ protected:
+  Classic() {
+    draw = [this] {
+      panels.EngineeringClassic(rig.session, scale, &open);
+      // Room for every part at once from the next frame (the window starts at 440 x 560).
+      ImGui::SetWindowPos("Engineering (J)", ImVec2(10, 10));
+      ImGui::SetWindowSize("Engineering (J)", ImVec2(1200, 1380));
+    };
+  }
+  // Ctrl-clicks the slider called `label` and types `value` into it.
+  void Type(const std::string& label, const char* value) {
+    rig.ui.Key(ImGuiMod_Ctrl, true);
+    EXPECT_TRUE(rig.ui.Click(label, draw)) << label;
+    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.Frame(draw);
+    rig.ui.Key(ImGuiKey_A, true);
+    rig.ui.Key(ImGuiMod_Ctrl, true);
+    rig.ui.Frame(draw);
+    rig.ui.Key(ImGuiKey_A, false);
+    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.Chars(value);
+    rig.ui.Frame(draw);
+    rig.ui.Press(ImGuiKey_Enter, draw);
+  }
+  std::string Log() { return rig.ui.Text(draw); }
+};
+
+}  // namespace
+
+TEST_F(Classic, GeneratorSliderSendsOnceOnReleaseThenFollowsTheShip) {
+  wt::Bytes b = wt::SystemRecord();
+  Fit(b, 1, 501, 50);
+  Fit(b, 3, 503, 80, 30);
+  Ship(b);
+  Frames();
+  EXPECT_EQ(rig.ui.Find("Main reactor").size(), 1u);
+  EXPECT_TRUE(rig.ui.Find("Stbd fusion engine").empty()) << "no slider for an empty generator";
+  EXPECT_EQ(panels.sysSetting[3], 80);
+  EXPECT_NE(Log().find("dmg 30%"), std::string::npos);
+  Type("Main reactor", "70");
+  EXPECT_EQ(rig.TakeRaw(), Rows{"185 {1, 2, 70, 0}"});
+  Frames();
+  EXPECT_EQ(panels.sysSetting[1], 50) << "the ship's value until it reports the new output";
+  EXPECT_TRUE(rig.TakeRaw().empty()) << "sent once";
+  Fit(b, 1, 501, 70);
+  Ship(b);
+  Frames();
+  EXPECT_EQ(panels.sysSetting[1], 70);
+  EXPECT_TRUE(rig.TakeRaw().empty());
+}
+
+TEST_F(Classic, AllocationSlidersFollowTheShipExceptInManual) {
+  wt::Bytes b = wt::SystemRecord(0);
+  wt::PutF(b, 32, 0.4f);  // Shields
+  Ship(b);
+  Frames();
+  EXPECT_NE(Log().find("Allocation (set by AUTO / ALERT; switch to MANUAL to change)"), std::string::npos);
+  ASSERT_EQ(rig.ui.Find("Shields").size(), 1u);
+  EXPECT_TRUE(rig.ui.Find("Shields")[0].disabled);
+  EXPECT_EQ(panels.sysSetting[8], 40);
+
+  wt::Put(b, 68, 1);
+  wt::PutF(b, 32, 0.6f);
+  Ship(b);
+  Frames();
+  EXPECT_NE(Log().find("Allocation (manual)"), std::string::npos);
+  EXPECT_FALSE(rig.ui.Find("Shields")[0].disabled);
+  EXPECT_EQ(panels.sysSetting[8], 40) << "MANUAL starts from the levels last shown";
+  Type("Shields", "75");
+  EXPECT_EQ(rig.TakeRaw(), Rows{"187 {2, 75}"});
+  Frames();
+  EXPECT_EQ(panels.sysSetting[8], 75) << "the user's value";
+
+  wt::Put(b, 68, 0);
+  Ship(b);
+  Frames();
+  EXPECT_EQ(panels.sysSetting[8], 60) << "AUTO shows the ship's levels again";
+  for (const auto& [label, row] : std::vector<std::pair<std::string, std::string>>{
+           {"AUTO", "186 {0}"}, {"MANUAL", "186 {1}"}, {"ALERT", "186 {2}"}}) {
+    EXPECT_TRUE(rig.ui.Click(label, draw));
+    EXPECT_EQ(rig.TakeRaw(), Rows{row});
+  }
+}
+
+TEST_F(Classic, InstalledSystemsCatalogueDamageRefitAndFuel) {
+  panels.comps[10] = {"laser", "Pulse laser", 2};
+  panels.comps[11] = {"lasers", "Laser bank", 1};
+  panels.comps[12] = {"port", "Docking port", 1};
+  panels.comps[13] = {"empty", "Nothing", 1};
+  panels.comps[14] = {"reactor", "%s%s%n", 3};
+  wt::Bytes b = wt::SystemRecord();
+  Fit(b, 1, 14, 100, 0, 87);
+  Fit(b, 7, 99, 100);            // no component entry
+  Fit(b, 40, 10, 100);           // a slot without a name: not listed
+  Fit(b, 35, 10, 100, 150, 60);  // sensors
+  wt::Put(b, 144, 3725);
+  wt::PutSlotFloat(b, 46, 2, 3e38f);
+  wt::PutSlotFloat(b, 46, 3, 3e38f);
+  wt::PutSlotFloat(b, 47, 2, 500);
+  wt::PutSlotFloat(b, 47, 3, 0);
+  Ship(b);
+  Frames();
+  std::string log = Log();
+  for (const char* shown :
+       {"%s%s%n", "Main reactor   efficiency 87%", "item (99)", "Sensors   efficiency 60%", "  damage 100%", "sensors",
+        "150%", "Estimated refit time: 1h 2m 5s", "AntiTritium 5 / 0 kg"})
+    EXPECT_NE(log.find(shown), std::string::npos) << shown;
+  EXPECT_EQ(log.find("laser, grade 2"), std::string::npos) << "the catalogue starts closed";
+  char full[200];
+  const double huge = static_cast<double>(3e38f / 100);
+  std::snprintf(full, sizeof full, "Tritium %.0f / %.0f kg", huge, huge);
+  ASSERT_GT(std::strlen(full), 63u);
+  EXPECT_NE(log.find(std::string(full, 63)), std::string::npos);
+  EXPECT_EQ(log.find(std::string(full, 64)), std::string::npos) << "cut to its 64-byte buffer";
+
+  EXPECT_TRUE(rig.ui.Click("Repair", draw));
+  EXPECT_TRUE(rig.ui.Click("Repair all (damage control)", draw));
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 Repair the sensors, engineering", "-1 /repair all"}));
+
+  EXPECT_TRUE(rig.ui.Click("Component catalogue (all starship systems)", draw));
+  log = Log();
+  for (const char* shown : {"Pulse laser", "laser, grade 2", "Laser bank", "reactor, grade 3"})
+    EXPECT_NE(log.find(shown), std::string::npos) << shown;
+  for (const char* hidden : {"Docking port", "Nothing"}) EXPECT_EQ(log.find(hidden), std::string::npos) << hidden;
+  // The family combo sits under the catalogue's header (combos report no label).
+  const auto header = rig.ui.Find("Component catalogue (all starship systems)");
+  ASSERT_EQ(header.size(), 1u);
+  const float combo = header[0].max.y + ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeight() * 0.5f;
+  rig.ui.Click(header[0].min.x + 60, combo, draw);
+  Frames(1);
+  ASSERT_FALSE(rig.ui.Find("all").empty()) << "the list is open";
+  rig.ui.Mouse(rig.ui.Find("all")[0].Centre().x, rig.ui.Find("all")[0].Centre().y + 40);
+  rig.ui.Wheel(-5);  // "laser" is the twelfth word
+  Frames(2);
+  EXPECT_TRUE(rig.ui.Click("laser", draw));
+  log = Log();
+  EXPECT_NE(log.find("laser, grade 2"), std::string::npos);
+  EXPECT_EQ(log.find("Laser bank"), std::string::npos) << "the family word matches whole";
+  EXPECT_EQ(log.find("reactor, grade 3"), std::string::npos);
+}
+
+TEST_F(Classic, WaitsForTheWholeRecordAndNoNominalRowsWithoutDamage) {
+  Ship(wt::Bytes(3411, 0));
+  Frames();
+  EXPECT_NE(Log().find("Not aboard a ship, or the ship's systems have not arrived yet."), std::string::npos);
+  Ship(wt::SystemRecord());
+  Frames();
+  const std::string log = Log();
+  EXPECT_NE(log.find("All systems nominal."), std::string::npos);
+  EXPECT_EQ(log.find("Estimated refit time"), std::string::npos);
+  EXPECT_TRUE(rig.ui.Find("Repair all (damage control)").empty());
 }
