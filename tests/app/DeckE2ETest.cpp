@@ -316,13 +316,14 @@ TEST_F(EndToEndDecks, EngineeringConsoleSendsTheModeOfTheShipRecord) {
 
 TEST_F(EndToEndDecks, ShipOperationsConsoleShowsTheShipAndSendsItsOrders) {
   // Aboard, the own ship (beam 31 fitted, alert 1) and Kestrel in its star system come once the deck stands;
-  // "=ops" opens the console, "Red alert" asks for condition red, and two self-destruct presses send 334 once: a
-  // double click on the pill at (1068, 569), as two separate scripted clicks on a busy machine may take longer than
-  // the 5 seconds the first press arms it for.
+  // "=ops" opens the console, "Red alert" asks for condition red, and two self-destruct presses send 334 once: two
+  // plain clicks on the pill at (1068, 569), 1.5 s apart, as a scripted "@" click takes frames enough on a busy
+  // machine to pass the 5 seconds the first press arms it for.
   test::DeckOptions more;
   more.files = {{"data/no_classic.txt", ""}};
-  more.args = {"--size", "1400x800", "--keys",
-               test::Steps({{20, "=ops"}, {32, "@Red alert"}, {44, "=mouse L 1068 569 2"}})};
+  more.args = {
+      "--size", "1400x800", "--keys",
+      test::Steps({{20, "=ops"}, {32, "@Red alert"}, {44, "=mouse L 1068 569 1"}, {45.5, "=mouse L 1068 569 1"}})};
   bool red = false, destruct = false, shown = false;
   int alerts = 0, destructs = 0;
   std::vector<std::uint32_t> redWords;
@@ -338,7 +339,7 @@ TEST_F(EndToEndDecks, ShipOperationsConsoleShowsTheShipAndSendsItsOrders) {
     wt::PutF(kestrel, 8 + 128, 300);
     EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(171, kestrel)));
     red = server.WaitFor(test::FakeServer::kGame, 190, static_cast<int>(test::StepDeadline(32, 240).count()));
-    destruct = server.WaitFor(test::FakeServer::kGame, 334, static_cast<int>(test::StepDeadline(44, 240).count()));
+    destruct = server.WaitFor(test::FakeServer::kGame, 334, static_cast<int>(test::StepDeadline(46, 240).count()));
     shown = test::WaitUntil(
         [&] {
           const std::string text = test::ReadFile(dir + "ovrn.log");
