@@ -1,7 +1,9 @@
 #include "app/ScriptRun.h"
 
 #include <SDL3/SDL.h>
+#include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -164,6 +166,12 @@ void Execute(const std::string& c, ScriptTargets& t) {
     case Cmd::Mouse: {
       MouseCmd m = ParseMouse(c);
       SDL_SetModState(ModsOf(m.mods));
+      if (m.count >= 2) {
+        // A double-click: both clicks at once. The interface takes one button event a frame and counts a double
+        // click by its own clock, so slow frames need a wider window than a hand's 0.3 s.
+        ImGui::GetIO().MouseDoubleClickTime = std::max(ImGui::GetIO().MouseDoubleClickTime, 2.0f);
+        PushClick(t, m.button, 1, m.x, m.y);
+      }
       PushClick(t, m.button, m.count, m.x, m.y);
       core::Log("TESTCLICK %c %.0f %.0f x%d mods %s", m.letter, m.x, m.y, m.count, m.modText.c_str());
       break;

@@ -280,6 +280,77 @@ TEST_F(EndToEndDecks, CommandStationPanelsSendTheirOrders) {
   EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
 }
 
+TEST_F(EndToEndDecks, TacticalConsoleLocksTheHostileShip) {
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  more.args = {"--size", "1280x800", "--keys", test::Steps({{10, "T"}, {20, "@LOCK ON"}})};
+  // The own ship with raised shields, a launcher, a beam and six shield generators, a hostile and a neutral ship.
+  wt::Bytes ext = wt::ShipExt();
+  wt::PutShipSlot(ext, 0, 1, 100, 10);
+  wt::PutShipSlot(ext, 7, 923, 100, 0, 1);
+  wt::Put(ext, 340 + 64 * 7 + 56, 6);
+  wt::PutShipSlot(ext, 8, 610, 100, 25, 1);
+  for (int s = 23; s <= 28; ++s) wt::PutShipSlot(ext, s, 700, 100, 0, 1);
+  const auto ship = [](std::uint32_t id, const std::string& name, std::int32_t standing, float x) {
+    wt::Bytes p = wt::OtherShip(id, 12, name, standing);
+    wt::PutF(p, 8 + 128, x);
+    return p;
+  };
+  std::vector<std::string> orders;
+  int lockShot = 0;
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12, 0, ext))));
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(171, ship(901, "Raider", -5000, 0.3f))));
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(171, ship(902, "Trader", 0, 0.1f))));
+    const bool locked =
+        server.WaitFor(test::FakeServer::kGame, 316, static_cast<int>(test::StepDeadline(20, 240).count()));
+    EXPECT_TRUE(locked) << "no sub-target order";
+    for (const auto& got : server.Received(test::FakeServer::kGame)) {
+      if (got.id != 288 && got.id != 177 && got.id != 316) continue;
+      orders.push_back(std::to_string(got.id) + " {" +
+                       (got.payload.size() >= 4 ? std::to_string(wt::Get(got.payload, 0)) : "") + "}");
+    }
+    // A picture taken well after the lock settled.
+    const auto shots = [&] {
+      const std::string text = test::ReadFile(dir + "ovrn.log");
+      int n = 0;
+      for (std::size_t p = text.find("Screenshot saved: "); p != std::string::npos;
+           p = text.find("Screenshot saved: ", p + 1))
+        ++n;
+      return n;
+    };
+    lockShot = shots() + 4;
+    const bool settled = locked && test::WaitUntil([&] { return shots() >= lockShot; },
+                                                   std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
+    EXPECT_TRUE(settled) << "no picture after the lock";
+  };
+  const test::DeckRun run = test::RunOnDeck("tactical", "127.0.108.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  ASSERT_FALSE(run.shot.empty()) << run.log;
+  EXPECT_EQ(run.code, 0);
+  std::string missing;
+  EXPECT_TRUE(test::InOrder(
+      run.log, {"Session: In the world: Ada Vance", "UI: Tactical opened", "TESTCLICK LOCK ON at"}, &missing))
+      << missing << "\n"
+      << run.log;
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+  // The lock goes to the hostile ship although the neutral one is nearer; the changed selection locks it again.
+  ASSERT_GE(orders.size(), 3u) << run.log;
+  EXPECT_EQ(std::vector<std::string>(orders.begin(), orders.begin() + 3),
+            (std::vector<std::string>{"288 {901}", "177 {901}", "316 {0}"}));
+
+  const Image img = test::LoadPng(run.dir + run.shot);
+  ASSERT_EQ(img.w, 1280);
+  RecordProperty("shot", run.shot);
+  // The lit GREEN key and the settled red brackets.
+  const int green = Near(img, 0, 0, img.w, img.h, 0x3D, 0xDC, 0x84, 6);
+  const int brackets = Near(img, 0, 0, img.w, img.h, 255, 64, 51, 6);
+  RecordProperty("green", green);
+  RecordProperty("brackets", brackets);
+  EXPECT_GT(green, 1000) << run.dir << run.shot;
+  EXPECT_GT(brackets, 60) << run.dir << run.shot;
+}
+
 TEST_F(EndToEndDecks, EngineeringConsoleSendsTheModeOfTheShipRecord) {
   // Aboard, the own ship with all its slot blocks comes once the deck stands; "=eng" opens the engineering console,
   // whose window at (60, 60) draws its canvas at 0.873 from (68, 90): MODE's middle is at (104, 506). The record is

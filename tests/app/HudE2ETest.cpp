@@ -6,6 +6,8 @@
 // and data pad: the toast strip, the modal that a scripted OK closes, and the pad whose SAVE reaches the server. The
 // server's crew invitation: the crew window opening by itself and a scripted ACCEPT bringing the server 358 {1}. The
 // older look's patch notes, opening once per change of them, its backpack on F2 and its comms window on F6.
+// Alt+L's ship computer and Alt+R's routes window aboard a ship: the requests they send at once and on their timers,
+// and their blue headings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -595,6 +597,107 @@ TEST_F(EndToEndOlderLook, NotesOpenOnceAndF2ShowsTheBackpackAndF6TheComms) {
   EXPECT_FALSE(NotesHeading(im)) << commsShot;
   EXPECT_FALSE(NotesSection(im)) << commsShot;
   EXPECT_EQ(test::ReadFile(dir + "notes_seen.txt"), hash);
+}
+
+class EndToEndShipSide : public EndToEndHud {
+ protected:
+  EndToEndShipSide() { addressPrefix = "127.0.141."; }
+
+  // When the server's count of a message grew: seconds since `from` and the new count.
+  struct Grew {
+    double at;
+    std::size_t count;
+  };
+  void Watch(std::uint32_t id, std::vector<Grew>& seen, std::chrono::steady_clock::time_point from) const {
+    const std::size_t n = server.Count(FakeServer::kGame, id);
+    if (seen.empty() ? n > 0 : n > seen.back().count)
+      seen.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(), n});
+  }
+  // Gaps between the polls: arrivals less than a second apart (the key's request and the window's) count as one.
+  static std::vector<double> Gaps(const std::vector<Grew>& seen) {
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < seen.size(); ++i)
+      if (seen[i].at - seen[i - 1].at >= 1) gaps.push_back(seen[i].at - seen[i - 1].at);
+    return gaps;
+  }
+};
+
+TEST_F(EndToEndShipSide, TheComputerAndTheRoutesWindowPollTheServer) {
+  constexpr int kW = 1000, kH = 700;
+  constexpr std::uint32_t kOwnShip = 777;
+  Start("shipside", {}, {{"data/no_classic.txt", ""}},
+        {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--screenshot", "ss", "--shot-every", "0.5", "--keys",
+         test::Steps({{8, "A-l"}, {18, "@Refresh access"}, {28, "@Crew roster"}, {38, "A-r"}})});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(kOwnShip, "Kestrel"))));
+  const std::string log = test::ReadFile(dir + "ovrn.log");
+  const std::size_t at = log.find("Display scale ");
+  ASSERT_NE(at, std::string::npos);
+  const double scale = std::atof(log.c_str() + at + 14);
+
+  // The server's view over the run: the access and assignment requests from A-l, the roster's from its tab, the
+  // route's from A-r, until the route has been asked for three times after the first.
+  const auto from = std::chrono::steady_clock::now();
+  std::vector<Grew> access, assignment, roster, route;
+  std::filesystem::file_time_type computerShown{}, routesShown{};
+  const bool watched = test::WaitUntil(
+      [&] {
+        Watch(279, access, from);
+        Watch(231, assignment, from);
+        Watch(223, roster, from);
+        Watch(354, route, from);
+        if (computerShown == std::filesystem::file_time_type{} && !access.empty()) computerShown = Now();
+        if (routesShown == std::filesystem::file_time_type{} && !route.empty()) routesShown = Now();
+        return Gaps(route).size() >= 3 && Gaps(assignment).size() >= 3;
+      },
+      std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch)));
+  ASSERT_TRUE(watched) << access.size() << " access, " << assignment.size() << " assignment, " << route.size()
+                       << " route requests";
+
+  // A-l: 279 {0} and 231; "Refresh access" another 279 {0}.
+  const std::vector<FakeServer::Got> levels = Received(279);
+  ASSERT_GE(levels.size(), 2u) << "A-l and Refresh access";
+  for (const FakeServer::Got& g : levels) {
+    ASSERT_EQ(g.payload.size(), 4u);
+    EXPECT_EQ(test::WordAt(g.payload, 0), 0u);
+  }
+  EXPECT_TRUE(LogHas({"TESTCLICK Refresh access at "}, 10));
+  ASSERT_FALSE(assignment.empty());
+  EXPECT_LT(assignment.front().at - access.front().at, 1.0) << "231 with the opening";
+  for (double gap : Gaps(assignment)) {
+    EXPECT_GE(gap, 4.5) << "assignment polls about 5 s apart";
+    EXPECT_LE(gap, 5 + 5 * test::kStretch);
+  }
+  for (double gap : Gaps(route)) {
+    EXPECT_GE(gap, 3.5) << "route polls about 4 s apart";
+    EXPECT_LE(gap, 4 + 5 * test::kStretch);
+  }
+  for (const FakeServer::Got& g : Received(354)) EXPECT_TRUE(g.payload.empty());
+
+  // The roster tab asks every frame it shows: the rate from its first request to the end of the watch.
+  ASSERT_GE(roster.size(), 2u);
+  const std::vector<FakeServer::Got> asked = Received(223, 16);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(test::WordAt(asked[0].payload, 0), 19u);
+  EXPECT_EQ(test::WordAt(asked[0].payload, 4), kOwnShip);
+  const double rate = (roster.back().count - roster.front().count) / (roster.back().at - roster.front().at);
+  std::printf("crew roster requests: %.1f a second at %.1f frames a second\n", rate, 1 / test::MeasuredPace().frame);
+  RecordProperty("roster_per_second", static_cast<int>(rate));
+
+  // The pictures: the computer's heading (level and "(ACCESS DENIED)") in its blue before the routes opened, and the
+  // route's heading in the same blue once they did (both windows open at 60, 60).
+  const auto heading = [&](const std::string& shot, int w, int h) {
+    const test::Image im = test::LoadPng(shot);
+    if (im.w != kW || im.h != kH) return 0;
+    return Near(im, 60, 60, 60 + static_cast<int>(w * scale), 60 + static_cast<int>(h * scale), 153, 217, 255, 24);
+  };
+  const std::vector<std::string> before = ShotsAfter("ss_", computerShown), after = ShotsAfter("ss_", routesShown);
+  int computerBlue = 0, routesBlue = 0;
+  for (std::size_t i = 0; i + after.size() < before.size(); ++i)
+    computerBlue = std::max(computerBlue, heading(before[i], 760, 100));
+  for (std::size_t i = 0; i + 1 < after.size(); ++i) routesBlue = std::max(routesBlue, heading(after[i], 700, 100));
+  EXPECT_GT(computerBlue, 150) << "the computer's blue heading";
+  EXPECT_GT(routesBlue, 100) << "the route's blue heading";
 }
 
 }  // namespace

@@ -303,6 +303,102 @@ inline Bytes RecruitAnswerMsg(bool may) {
   return p;
 }
 
+// The ship computer's records. Message 279, the access level to the ship computer.
+inline Bytes AccessMsg(std::uint32_t level) { return One(level); }
+
+// Message 231, the assignment: four texts of 128 bytes (at 0, 128, 256, 384), then 20 objective rows of 156 bytes
+// from 512: a non-zero word marks the row used, the state at +24, the text at +28 (128 bytes).
+struct ObjectiveRec {
+  std::int32_t state = 0;
+  std::string text;
+};
+inline Bytes AssignmentMsg(const std::vector<std::string>& texts, const std::vector<ObjectiveRec>& objectives) {
+  Bytes p(512 + 20 * 156, 0);
+  for (std::size_t i = 0; i < texts.size() && i < 4; ++i) PutS(p, 128 * i, texts[i].substr(0, 128));
+  for (std::size_t n = 0; n < objectives.size() && n < 20; ++n) {
+    const std::size_t r = 512 + 156 * n;
+    Put(p, r, static_cast<std::uint32_t>(n + 1));
+    Put(p, r + 24, static_cast<std::uint32_t>(objectives[n].state));
+    PutS(p, r + 28, objectives[n].text.substr(0, 128));
+  }
+  return p;
+}
+
+// Message 255, the ship's log: a word, then 12 lines of 128 bytes from 4.
+inline Bytes ShipLogMsg(const std::vector<std::string>& lines) {
+  Bytes p(4 + 12 * 128, 0);
+  for (std::size_t k = 0; k < lines.size() && k < 12; ++k) PutS(p, 4 + 128 * k, lines[k].substr(0, 128));
+  return p;
+}
+
+// Message 219, the fleet databank: the date word (month x 100 + day), year, hour and minute, then 15 rows of 180
+// bytes from 16: id (+4), name (+16), location (+68) and destination (+120), 48 bytes each, ETA (+168, signed) and
+// status (+176).
+struct FleetShip {
+  std::uint32_t id = 0;
+  std::string name, location, destination;
+  std::int32_t eta = 0;
+  std::uint32_t status = 0;
+};
+inline Bytes FleetMsg(std::uint32_t date, std::uint32_t year, std::uint32_t hour, std::uint32_t minute,
+                      const std::vector<FleetShip>& rows) {
+  Bytes p(16 + 15 * 180, 0);
+  Put(p, 0, date);
+  Put(p, 4, year);
+  Put(p, 8, hour);
+  Put(p, 12, minute);
+  for (std::size_t n = 0; n < rows.size() && n < 15; ++n) {
+    const std::size_t r = 16 + 180 * n;
+    Put(p, r + 4, rows[n].id);
+    PutS(p, r + 16, rows[n].name.substr(0, 48));
+    PutS(p, r + 68, rows[n].location.substr(0, 48));
+    PutS(p, r + 120, rows[n].destination.substr(0, 48));
+    Put(p, r + 168, static_cast<std::uint32_t>(rows[n].eta));
+    Put(p, r + 176, rows[n].status);
+  }
+  return p;
+}
+
+// Message 222, a database entry: the found flag, the page (4), the title (100 bytes at 8), the text (2048 at 108).
+inline Bytes DatabaseMsg(bool found, std::uint32_t page, const std::string& title, const std::string& text) {
+  Bytes p(108 + 2048, 0);
+  Put(p, 0, found ? 1 : 0);
+  Put(p, 4, page);
+  PutS(p, 8, title.substr(0, 100));
+  PutS(p, 108, text.substr(0, 2048));
+  return p;
+}
+
+// Message 354, the route: the current waypoint (0 the first), then 20 waypoints of five words from 4: x, y, z,
+// system (below 2 the present one) and the used flag. Each given waypoint goes into its slot, marked used.
+struct WaypointRec {
+  std::size_t slot = 0;  // 0 to 19
+  std::int32_t x = 0, y = 0, z = 0;
+  std::uint32_t system = 0;
+};
+inline Bytes RouteMsg(std::int32_t current, const std::vector<WaypointRec>& waypoints) {
+  Bytes p(404, 0);
+  Put(p, 0, static_cast<std::uint32_t>(current));
+  for (const WaypointRec& w : waypoints) {
+    if (w.slot >= 20) continue;
+    const std::size_t b = 4 + 20 * w.slot;
+    Put(p, b, static_cast<std::uint32_t>(w.x));
+    Put(p, b + 4, static_cast<std::uint32_t>(w.y));
+    Put(p, b + 8, static_cast<std::uint32_t>(w.z));
+    Put(p, b + 12, w.system);
+    Put(p, b + 16, 1);
+  }
+  return p;
+}
+
+// Message 170, a radio line: the frequency in tenths of MHz (52) and the text (260 bytes at 60).
+inline Bytes CommLineMsg(std::uint32_t frequency, const std::string& text) {
+  Bytes p(60 + 260, 0);
+  Put(p, 52, frequency);
+  PutS(p, 60, text.substr(0, 260));
+  return p;
+}
+
 // A payload of these words.
 inline Bytes WordsMsg(const std::vector<std::uint32_t>& words) {
   Bytes p(4 * words.size(), 0);

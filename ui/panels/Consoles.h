@@ -79,6 +79,12 @@ struct ConsoleFrame {
 // The own ship of a space picture: the contact whose id is ownShip; null when there is none.
 const net::SpaceContact* OwnContact(const net::SpaceInfo& space);
 
+// The picture of a ship class centred at design point (x, y), size units across, turned by angle radians (clockwise
+// on screen) and tinted with a packed colour (IM_COL32): ShipPic's texture for the view (0 top, 1 side, any other
+// end-on) as one quad, else a flat silhouette of the view in the colour.
+void ShipAt(const std::string& dataDir, const skin::Layout& l, std::uint32_t shipClass, int view, float x, float y,
+            float size, float angle, std::uint32_t colour);
+
 // The plot magnification of the sensors panel: 1 at start, 0.03 to 64, shared by every console.
 extern float g_mag;
 

@@ -5,7 +5,6 @@
 namespace ui {
 
 void GamePanels::Helm(net::Session&, float, bool*) {}
-void GamePanels::Tactical(net::Session&, float, bool*) {}
 void GamePanels::Intel(net::Session&, float, bool*) {}
 void GamePanels::Teleporter(net::Session&, float, bool*) {}
 void GamePanels::Astro(net::Session&, float, bool*, bool*) {}

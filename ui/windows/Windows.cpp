@@ -4,9 +4,6 @@
 
 namespace ui {
 
-void ShipSide::Pump(net::Session&, bool, bool) {}
-void ShipSide::Computer(net::Session&, float, bool*) {}
-void ShipSide::Routes(net::Session&, float, bool*) {}
 void ShipSide::Economy(net::Session&, float, bool*) {}
 void ShipSide::Machines(net::Session&, float, bool*) {}
 void ShipSide::Field(net::Session&, float, bool*) {}

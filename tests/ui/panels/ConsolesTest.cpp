@@ -16,12 +16,14 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "net/Astro.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
 #include "ui/panels/Consoles.h"
 #include "ui/panels/Sheet.h"
 #include "ui/panels/SkillNames.h"
+#include "ui/panels/Tactical.h"
 
 namespace {
 
@@ -810,4 +812,753 @@ TEST_F(Sensors, ServerNamesAreNeverFormats) {
   ui::g_sel = t.name;
   rig.ui.Frames(2, draw);
   EXPECT_EQ(Shown("%s%s%n").size(), 2u);
+}
+
+TEST(TacticalRules, ShieldRingsAndLinesCapAtFullStrength) {
+  const struct {
+    float v;
+    int arcs, lines;
+  } cases[] = {{-1, 0, 0}, {-0.0001f, 0, 0}, {kNaN, 0, 0},  {0, 1, 1},   {20, 1, 1},     {20.99f, 1, 1}, {21, 2, 1},
+               {24, 2, 1}, {25, 2, 2},       {99.9f, 5, 4}, {100, 5, 5}, {100.5f, 5, 5}, {1e30f, 5, 5},  {kInf, 5, 5}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ui::ShieldArcs(c.v), c.arcs) << c.v;
+    EXPECT_EQ(ui::ShieldLines(c.v), c.lines) << c.v;
+  }
+  std::set<std::uint32_t> launchers;
+  for (std::uint32_t id = 0; id < 2000; ++id)
+    if (ui::IsLauncher(id)) launchers.insert(id);
+  EXPECT_EQ(launchers, (std::set<std::uint32_t>{923, 924, 925, 926, 927, 928, 929, 1037, 1038, 1039, 1040, 1132, 1133,
+                                                1134, 1135, 1221, 1232}));
+}
+
+namespace {
+
+constexpr std::uint32_t kOwnId = 100;
+constexpr std::uint32_t kTacSystem = 593;  // no planets
+constexpr std::uint32_t kAway = 594;
+
+// Message 171: another ship at (x, 0, 0) of a class.
+wt::Bytes ShipMsg(std::uint32_t id, const std::string& name, std::int32_t standing, float x,
+                  std::uint32_t system = kTacSystem, std::uint32_t cls = 0) {
+  wt::Bytes p = wt::OtherShip(id, system, name, standing);
+  wt::Put(p, 8 + 4, cls);
+  wt::PutF(p, 8 + 128, x);
+  return p;
+}
+
+// Message 176: a contact's whole extension.
+wt::Bytes ExtMsg(std::uint32_t id, const wt::Bytes& ext) {
+  wt::Bytes p(16, 0);
+  wt::Put(p, 0, id);
+  wt::Put(p, 8, static_cast<std::uint32_t>(ext.size()));
+  p.insert(p.end(), ext.begin(), ext.end());
+  return p;
+}
+
+// Sets a slot at `health` percent (damage out of 100; exact for multiples of 25).
+void Slot(wt::Bytes& ext, int slot, std::uint32_t item, float health, std::uint32_t state = 0,
+          std::uint32_t loaded = 0) {
+  wt::PutShipSlot(ext, slot, item, 100, 100 - health, state);
+  wt::Put(ext, 340 + 64 * static_cast<std::size_t>(slot) + 56, loaded);
+}
+
+ImU32 Rgbaf(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
+
+class TacticalConsole : public testing::Test {
+ protected:
+  TacticalConsole() {
+    Planets();
+    ui::g_sel.clear();
+    ui::g_mag = 1.0f;
+    ui::ResetTactical();
+    panels.dataDir = test::FreshFolder("tactical");  // no hull table: flat pictures
+    // Lines and fills without fringes, so their vertices sit where they are drawn.
+    ImGui::GetStyle().AntiAliasedLines = false;
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+    ImGui::GetStyle().AntiAliasedFill = false;
+    draw = [this] { panels.Tactical(rig.session, scale, &open); };
+  }
+  ~TacticalConsole() override {
+    ui::g_sel.clear();
+    ui::ResetTactical();
+  }
+
+  void Own(const wt::Bytes& ext = wt::ShipExt(), std::uint32_t system = kTacSystem) {
+    rig.Record(111, wt::OwnShipRecord(kOwnId, "Own", system, 0, ext));
+  }
+  void Ship(std::uint32_t id, const std::string& name, std::int32_t standing, float x,
+            std::uint32_t system = kTacSystem) {
+    rig.Record(171, ShipMsg(id, name, standing, x, system));
+  }
+  ImVec2 At(float x, float y) const {
+    const ImGuiWindow* w = ImGui::FindWindowByName("Tactical Console");
+    return ImVec2(w->DC.CursorStartPos.x + scale * x, w->DC.CursorStartPos.y + scale * y);
+  }
+  std::vector<test::ImGuiHarness::Drawn> Shown(const std::string& text) const { return rig.ui.FindText(text); }
+  // The one text drawn at a design point, "" when none.
+  std::string TextAt(float x, float y) const {
+    std::string out;
+    for (const auto& d : rig.ui.Texts())
+      if (Near(d.pos, At(x, y))) out += (out.empty() ? "" : "|") + d.text;
+    return out;
+  }
+  ImU32 ColourAt(float x, float y) const {
+    for (const auto& d : rig.ui.Texts())
+      if (Near(d.pos, At(x, y))) return d.col;
+    return 0;
+  }
+  bool Click(const std::string& label) {
+    const bool ok = rig.ui.Click(label, draw);
+    rig.ui.Frame(draw);
+    return ok;
+  }
+  std::vector<ImDrawVert> Vertices(const std::function<bool(const ImDrawVert&)>& keep) const {
+    std::vector<ImDrawVert> out;
+    for (const ImDrawList* l : rig.ui.Data()->CmdLists)
+      for (const ImDrawVert& v : l->VtxBuffer)
+        if (keep(v)) out.push_back(v);
+    return out;
+  }
+  // Vertices of a colour inside an item's rectangle: a lit key is filled in its kind's colour.
+  int FillIn(const std::string& label, std::uint32_t rgb) const {
+    const auto items = rig.ui.Find(label);
+    if (items.empty()) return -1;
+    const ImVec2 a = items[0].min, b = items[0].max;
+    return static_cast<int>(Vertices([&](const ImDrawVert& v) {
+                              return v.col == Hex(rgb) && v.pos.x >= a.x && v.pos.x <= b.x && v.pos.y >= a.y &&
+                                     v.pos.y <= b.y;
+                            }).size());
+  }
+
+  // The rings per facing (fwd, stbd, aft, port) and the lines (dorsal, ventral) seen in the drawing.
+  std::array<int, 6> ShieldMarks() const {
+    std::array<std::set<int>, 6> k;
+    const ImVec2 c = At(861, 98);
+    for (const ImDrawVert& v : Vertices([](const ImDrawVert&) { return true; })) {
+      const float dx = v.pos.x - c.x, dy = v.pos.y - c.y, r = std::hypot(dx, dy);
+      const float y = v.pos.y - At(0, 0).y, x = v.pos.x - At(0, 0).x;
+      if (y < 172 && r > 50 && r < 72) {
+        const float a = std::atan2(dy, dx);
+        const int facing = a > -2.3f && a < -0.85f ? 0 : a > -0.72f && a < 0.72f ? 1 : a > 0.85f && a < 2.3f ? 2 : 3;
+        k[facing].insert(static_cast<int>(std::lround((r - 52) / 3.5f)));
+      } else if (x > 820 && x < 902 && y > 172 && y < 197) {
+        k[4].insert(static_cast<int>(std::lround((192 - y) / 3.5f)));
+      } else if (x > 820 && x < 902 && y > 222 && y < 246) {
+        k[5].insert(static_cast<int>(std::lround((y - 226) / 3.5f)));
+      }
+    }
+    std::array<int, 6> n{};
+    for (int i = 0; i < 6; ++i) {
+      n[i] = static_cast<int>(k[i].size());
+      if (!k[i].empty()) { EXPECT_EQ(*k[i].rbegin(), n[i] - 1) << "rings and lines from the first on, facing " << i; }
+    }
+    return n;
+  }
+
+  test::WindowRig rig;
+  ui::GamePanels panels;
+  float scale = 1.0f;
+  bool open = true;
+  std::function<void()> draw;
+};
+
+}  // namespace
+
+TEST_F(TacticalConsole, NotAboardShowsOneLineAndFirstUseSize) {
+  scale = 1.25f;
+  const std::string text = rig.ui.Text(draw);
+  EXPECT_NE(text.find("Not aboard a ship."), std::string::npos) << text;
+  rig.ui.Frame(draw);
+  EXPECT_TRUE(rig.ui.Find("LOCK ON").empty());
+  EXPECT_TRUE(rig.ui.Texts().empty());
+  const ImGuiWindow* w = ImGui::FindWindowByName("Tactical Console");
+  ASSERT_NE(w, nullptr);
+  EXPECT_FLOAT_EQ(w->Size.x, std::trunc(1015 * 1.25f));
+  EXPECT_FLOAT_EQ(w->Size.y, std::trunc(565 * 1.25f));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+
+  // Aboard: the canvas is 990 wide and reaches the bottom of the three-row skill strip.
+  Own();
+  rig.ui.Frames(2, draw);
+  EXPECT_NEAR(w->ContentSize.x, 990 * 1.25f, 1);
+  EXPECT_NEAR(w->ContentSize.y, (426 + 28 + 45) * 1.25f, 1);
+  EXPECT_EQ(TextAt(8, 446), "Starship Weaponry Technology");
+  EXPECT_EQ(TextAt(8, 461), "Starship Combat Tactics");
+  EXPECT_EQ(TextAt(8, 476), "Deflector Shield Technology");
+  EXPECT_EQ(TextAt(250, 446), "--");
+  EXPECT_EQ(Shown("No target locked.").size(), 1u);
+  EXPECT_TRUE(Near(Shown("No target locked.")[0].pos, At(340, 100)));
+  EXPECT_EQ(TextAt(340, 118), "No ships in this system.");
+  EXPECT_EQ(ColourAt(340, 118), Hex(0x6F88AA));
+}
+
+TEST_F(TacticalConsole, ShipListPutsHostileFirstAndLockOnWalksItWrapping) {
+  Own();
+  Ship(11, "Raider", -5000, 5);
+  Ship(12, "Corsair", -1001, 9);
+  Ship(13, "Trader", 0, 1);
+  Ship(15, "Border", -1000, 3);
+  Ship(16, "Escort", 2000, 4);
+  Ship(17, "Faraway", -5000, 2, kAway);
+  rig.ui.Frames(2, draw);
+  EXPECT_EQ(TextAt(340, 118), "Press LOCK ON, or pick a ship in the sensors.");
+  const ImU32 red = Rgba(1.0f, 0.3f, 0.25f), blue = Rgba(0.45f, 0.85f, 1.0f), amber = Rgba(1.0f, 0.8f, 0.4f);
+  const struct {
+    std::uint32_t id;
+    const char* name;
+    const char* line;
+    ImU32 col;
+  } steps[] = {{11, "Raider", "5.00 AU  HOSTILE", red},   {12, "Corsair", "9.00 AU  HOSTILE", red},
+               {13, "Trader", "1.00 AU  neutral", amber}, {15, "Border", "3.00 AU  neutral", amber},
+               {16, "Escort", "4.00 AU  friendly", blue}, {11, "Raider", "5.00 AU  HOSTILE", red}};
+  for (const auto& s : steps) {
+    ASSERT_TRUE(Click("LOCK ON"));
+    // The lock, then once more from the changed selection in the next frame.
+    const std::string id = std::to_string(s.id);
+    EXPECT_EQ(rig.TakeRaw(), (Rows{"288 {" + id + "}", "177 {" + id + "}", "316 {0}", "288 {" + id + "}",
+                                   "177 {" + id + "}", "316 {0}"}))
+        << s.name;
+    EXPECT_EQ(panels.lockedTarget, s.id);
+    EXPECT_EQ(ui::g_sel, s.name);
+    EXPECT_EQ(TextAt(334, 214), s.name);
+    EXPECT_EQ(ColourAt(334, 214), s.col) << s.name;
+    EXPECT_EQ(TextAt(334, 230), s.line);
+    EXPECT_EQ(ColourAt(334, 230), Hex(0xCFE3FF));
+    EXPECT_TRUE(Shown("No target locked.").empty());
+  }
+}
+
+TEST_F(TacticalConsole, LockBracketsCloseInFromYellowToRed) {
+  Own();
+  Ship(11, "Raider", -5000, 5);
+  rig.ui.Frames(2, draw);
+  const ImU32 yellow = Rgba(1.0f, 0.9f, 0.2f), red = Rgbaf(1.0f, 0.25f, 0.2f, 1);
+  // The bottom-left corner of the brackets: the least x and the largest y of their colour in the scanner's left
+  // half below its texts and above the weapons (the line's 1-pixel half width and 0.5-pixel offset around it).
+  const auto corner = [&](ImU32 col) {
+    ImVec2 m(1e9f, -1e9f);
+    for (const ImDrawVert& v : Vertices([&](const ImDrawVert& v) {
+           return v.col == col && v.pos.x > At(300, 0).x && v.pos.x < At(520, 0).x && v.pos.y > At(0, 100).y &&
+                  v.pos.y < At(0, 250).y;
+         })) {
+      m.x = std::min(m.x, v.pos.x);
+      m.y = std::max(m.y, v.pos.y);
+    }
+    return m;
+  };
+  ASSERT_TRUE(Click("LOCK ON"));
+  EXPECT_EQ(TextAt(334, 20), "LOCKING...");
+  EXPECT_EQ(ColourAt(334, 20), yellow);
+  // Half size 114 just after the lock.
+  EXPECT_NEAR(corner(yellow).x, At(422 - 114, 0).x - 0.5f, 1.0f);
+  EXPECT_NEAR(corner(yellow).y, At(0, 122 + 114).y + 1.5f, 1.0f);
+  rig.ui.Frames(21, draw);  // 0.35 s
+  EXPECT_NEAR(corner(yellow).x, At(422 - 99, 0).x - 0.5f, 1.0f);
+  rig.ui.Frames(30, draw);
+  EXPECT_EQ(TextAt(334, 20), "LOCKED");
+  EXPECT_EQ(ColourAt(334, 20), red);
+  EXPECT_NEAR(corner(red).x, At(422 - 84, 0).x - 0.5f, 1.0f);
+  EXPECT_NEAR(corner(red).y, At(0, 122 + 84).y + 1.5f, 1.0f);
+  // The target's flat top view in grey at the picture's centre.
+  const auto grey = Vertices([](const ImDrawVert& v) { return v.col == Hex(0x96A5AF); });
+  ASSERT_EQ(grey.size(), 7u) << "a triangle and a quad";
+  EXPECT_TRUE(Near(grey[0].pos, At(422, 122 - 0.9f * 80)));
+}
+
+TEST_F(TacticalConsole, SensorsPickLocksInTheSameFrameAPlanetPickNothingBreakLockClears) {
+  Own(wt::ShipExt(), 591);  // the system of Near (2), Far (5) and Big
+  Ship(31, "Raider", -5000, 3, 591);
+  rig.ui.Frames(2, draw);
+  const auto rows = rig.ui.Find("row");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(TextAt(6, 36 + 15), "Raider");
+  rig.ui.Click(rows[1].Centre().x, rows[1].Centre().y, draw);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"288 {31}", "177 {31}", "316 {0}"})) << "in the frame of the pick";
+  rig.ui.Frame(draw);
+  EXPECT_TRUE(rig.TakeRaw().empty()) << "the selection has not changed since";
+  EXPECT_EQ(TextAt(334, 214), "Raider");
+
+  rig.ui.Click(rows[0].Centre().x, rows[0].Centre().y, draw);
+  rig.ui.Frame(draw);
+  EXPECT_EQ(ui::g_sel, "Near");
+  EXPECT_TRUE(rig.TakeRaw().empty());
+  EXPECT_EQ(panels.lockedTarget, 31u);
+  EXPECT_EQ(TextAt(334, 214), "Raider");
+
+  ASSERT_TRUE(Click("BREAK LOCK"));
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"288 {0}"}));
+  EXPECT_EQ(panels.lockedTarget, 0u);
+  EXPECT_EQ(ui::g_sel, "");
+  EXPECT_EQ(Shown("No target locked.").size(), 1u);
+  ASSERT_TRUE(Click("BREAK LOCK"));
+  EXPECT_TRUE(rig.TakeRaw().empty()) << "nothing locked";
+}
+
+TEST_F(TacticalConsole, FollowUpLocksTheFirstShipOfAName) {
+  Own();
+  Ship(41, "Twin", -5000, 2);
+  Ship(42, "Other", -5000, 3);
+  Ship(43, "Twin", -5000, 4);
+  rig.ui.Frames(2, draw);
+  const struct {
+    const char* how;
+    Rows sent;
+    std::uint32_t locked;
+  } steps[] = {
+      {"LOCK ON", {"288 {41}", "177 {41}", "316 {0}", "288 {41}", "177 {41}", "316 {0}"}, 41},
+      {"LOCK ON", {"288 {42}", "177 {42}", "316 {0}", "288 {42}", "177 {42}", "316 {0}"}, 42},
+      // The second Twin names a selection that the follow-up takes back to the first.
+      {"LOCK ON", {"288 {43}", "177 {43}", "316 {0}", "288 {41}", "177 {41}", "316 {0}"}, 41},
+  };
+  for (const auto& s : steps) {
+    ASSERT_TRUE(Click(s.how));
+    EXPECT_EQ(rig.TakeRaw(), s.sent);
+    EXPECT_EQ(panels.lockedTarget, s.locked);
+  }
+}
+
+TEST_F(TacticalConsole, LockedContactAwayShowsNoLockKeepsTheIdAndComesBack) {
+  Own();
+  Ship(11, "Raider", -5000, 5);
+  rig.ui.Frames(2, draw);
+  ASSERT_TRUE(Click("LOCK ON"));
+  rig.TakeRaw();
+  const auto away = [&](const char* what) {
+    rig.ui.Frame(draw);
+    EXPECT_EQ(Shown("No target locked.").size(), 1u) << what;
+    EXPECT_EQ(TextAt(340, 118), "No ships in this system.") << what;
+    EXPECT_EQ(panels.lockedTarget, 11u) << what;
+    EXPECT_TRUE(Shown("Aim:").empty()) << what;
+    for (const char* key : {"FIRE ALL", "BREAK LOCK"}) ASSERT_TRUE(Click(key)) << key;
+    EXPECT_TRUE(rig.TakeRaw().empty()) << what << ": nothing is locked to fire at or to break";
+    EXPECT_EQ(panels.lockedTarget, 11u) << what;
+  };
+  rig.Record(171, ShipMsg(11, "Raider", -5000, 5, kAway));
+  away("in another system");
+  rig.Record(171, ShipMsg(11, "Raider", -5000, 5));
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(334, 214), "Raider") << "back in the own system";
+  rig.Record(172, wt::One(11));
+  away("gone");
+  rig.Record(171, ShipMsg(11, "Raider", -5000, 5));
+  rig.ui.Frames(45, draw);
+  EXPECT_EQ(TextAt(334, 214), "Raider");
+  EXPECT_EQ(TextAt(334, 20), "LOCKED");
+  EXPECT_TRUE(rig.TakeRaw().empty());
+}
+
+TEST_F(TacticalConsole, SubTargetRowsShowTheTargetsSystemsAndPickByRowOrMarker) {
+  Own();
+  // The target's systems: only fitted slots count (the hull always does).
+  wt::Bytes ext = wt::ShipExt();
+  Slot(ext, 0, 1, 75);
+  Slot(ext, 33, 500, 50);  // bridge (with the unfitted 36) and computer
+  Slot(ext, 1, 501, 25);
+  Slot(ext, 7, 502, 100);
+  Slot(ext, 8, 503, 0);
+  for (int s = 23; s <= 28; ++s) Slot(ext, s, 504, 100);
+  Slot(ext, 31, 505, 0);
+  Slot(ext, 34, 506, 100);
+  Slot(ext, 37, 507, 75);
+  Ship(11, "Raider", -5000, 5);
+  rig.Record(176, ExtMsg(11, ext));
+  rig.ui.Frames(2, draw);
+  ASSERT_TRUE(Click("LOCK ON"));
+  rig.TakeRaw();
+
+  const ImU32 green = Rgba(0.2f, 0.85f, 0.3f), amber = Rgbaf(0.95f, 0.7f, 0.2f, 1), red = Rgbaf(0.95f, 0.25f, 0.2f, 1);
+  const ImU32 gold = Rgba(1.0f, 0.9f, 0.2f), grey = Rgbaf(0.35f, 0.35f, 0.35f, 1), cyan = Rgbaf(0.3f, 0.9f, 1.0f, 0.8f);
+  // The bar's inner fill colour of a row, 0 when none.
+  const auto barOf = [&](int i) {
+    const float y = 22 + 17.0f * i;
+    for (const ImDrawVert& v : Vertices([&](const ImDrawVert& v) {
+           return v.pos.x > At(632, 0).x && v.pos.x < At(682, 0).x && v.pos.y > At(0, y + 4).y &&
+                  v.pos.y < At(0, y + 13).y;
+         }))
+      if (v.col == green || v.col == amber || v.col == red) return v.col;
+    return ImU32(0);
+  };
+  // A marker square's top-left corner (its path runs half a pixel inside).
+  const ImVec2 kAt[11] = {{0, 0},          {0, -0.62f},      {-0.30f, 0.70f},  {0, 0.36f},
+                          {0.30f, 0.70f},  {0.34f, -0.30f},  {-0.34f, -0.30f}, {0, -0.86f},
+                          {0.14f, -0.40f}, {-0.14f, -0.72f}, {0, -0.12f}};
+  const auto cornerOf = [&](int i, float half, ImU32 rgb, float d) {
+    const ImVec2 at = At(422 + kAt[i].x * 80 - half + 0.5f, 122 + kAt[i].y * 80 - half + 0.5f);
+    return !Vertices([&](const ImDrawVert& v) {
+              return (v.col & 0xFFFFFF) == (rgb & 0xFFFFFF) && Near(v.pos, at, d);
+            }).empty();
+  };
+  const auto markerAt = [&](int i, ImU32 col) { return cornerOf(i, 3, col, 1.2f); };
+  const auto chosenAt = [&](int i) { return cornerOf(i, 6, Rgba(1.0f, 0.3f, 0.2f), 1.6f); };
+  const struct {
+    const char* label;
+    ImU32 labelCol;
+    const char* value;  // at (686, y), or "none" at (632, y)
+    ImU32 bar;
+  } rows[] = {
+      {"Hull", gold, "75%", green},
+      {"Bridge", Hex(0xCFE3FF), "50%", amber},
+      {"Fusion engine", grey, "none", 0},
+      {"Main reactor", Hex(0xCFE3FF), "25%", red},
+      {"Hyperdrive", grey, "none", 0},
+      {"Weapons", Hex(0xCFE3FF), "50%", amber},
+      {"Shields", Hex(0xCFE3FF), "100%", green},
+      {"Tractor beam", Hex(0xCFE3FF), "0%", 0},
+      {"Computer", Hex(0xCFE3FF), "75%", green},
+      {"Sensors", grey, "none", 0},
+      {"Life support", Hex(0xCFE3FF), "75%", green},
+  };
+  for (int i = 0; i < 11; ++i) {
+    const auto& r = rows[i];
+    const float y = 22 + 17.0f * i;
+    EXPECT_EQ(TextAt(524, y), r.label) << i;
+    EXPECT_EQ(ColourAt(524, y), r.labelCol) << r.label;
+    const bool none = std::string(r.value) == "none";
+    EXPECT_EQ(none ? TextAt(632, y) : TextAt(686, y), r.value) << r.label;
+    EXPECT_EQ(barOf(i), r.bar) << r.label;
+    // A marker for every clickable row but the hull, which shows the chosen one's instead.
+    EXPECT_EQ(markerAt(i, cyan), i != 0 && r.labelCol != grey) << r.label;
+  }
+  const ImVec2 hull = At(422, 122);
+  EXPECT_TRUE(chosenAt(0));
+  EXPECT_FALSE(chosenAt(3));
+  EXPECT_EQ(Shown("Aim:").size(), 1u);
+  EXPECT_EQ(TextAt(476, 384), "Hull");
+
+  const auto subs = rig.ui.Find("sub");
+  ASSERT_EQ(subs.size(), 11u);
+  EXPECT_TRUE(Near(subs[3].min, At(520, 22 + 17 * 3), 1));
+  EXPECT_NEAR(subs[3].max.x - subs[3].min.x, 200, 1);
+  // A row without parts does nothing; a row with parts, its marker and the hull's row choose.
+  rig.ui.Click(subs[4].Centre().x, subs[4].Centre().y, draw);
+  EXPECT_TRUE(rig.TakeRaw().empty());
+  rig.ui.Click(subs[3].Centre().x, subs[3].Centre().y, draw);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"316 {3}"}));
+  rig.ui.Frame(draw);
+  EXPECT_EQ(ColourAt(524, 22 + 17 * 3), gold);
+  EXPECT_EQ(TextAt(476, 384), "Main reacto") << "cut to 11";
+  EXPECT_FALSE(chosenAt(0)) << "the hull's marker only while it is chosen";
+  EXPECT_FALSE(markerAt(0, cyan));
+  EXPECT_TRUE(chosenAt(3));
+  EXPECT_FALSE(markerAt(3, cyan));
+  const ImVec2 weapons = At(422 + 0.34f * 80, 122 - 0.30f * 80);
+  rig.ui.Click(weapons.x + 3, weapons.y + 3, draw);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"316 {5}"}));
+  rig.ui.Click(hull.x, hull.y, draw);
+  EXPECT_TRUE(rig.TakeRaw().empty()) << "the hull's place on the picture is no marker";
+  rig.ui.Click(subs[0].Centre().x, subs[0].Centre().y, draw);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"316 {0}"}));
+
+  // A target whose systems have not come: every row may be chosen, none shows a value.
+  Ship(12, "Ghost", -5000, 2);
+  ASSERT_TRUE(Click("LOCK ON"));
+  EXPECT_EQ(panels.lockedTarget, 12u);
+  rig.TakeRaw();
+  for (int i = 0; i < 11; ++i) {
+    const float y = 22 + 17.0f * i;
+    EXPECT_NE(ColourAt(524, y), grey) << i;
+    EXPECT_EQ(TextAt(632, y) + TextAt(686, y), "") << i;
+    EXPECT_EQ(barOf(i), 0u) << i;
+  }
+  rig.ui.Click(subs[2].Centre().x, subs[2].Centre().y, draw);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"316 {2}"}));
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(476, 384), "Fusion engi") << "cut to 11";
+  // Every lock-on carries the chosen sub-target.
+  ASSERT_TRUE(Click("LOCK ON"));
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"288 {11}", "177 {11}", "316 {2}", "288 {11}", "177 {11}", "316 {2}"}));
+}
+
+TEST_F(TacticalConsole, AlertKeysSendTheLevelAndLightTheOwnOne) {
+  const char* keys[] = {"GREEN", "YELLOW", "RED"};
+  const std::uint32_t kinds[] = {0x3DDC84, 0xF3B02B, 0xE2473A};
+  for (std::uint32_t level = 0; level < 3; ++level) {
+    Own(wt::ShipExt(level));
+    rig.ui.Mouse(0, 0);  // a hovered key shows its kind on its outline
+    rig.ui.Frame(draw);
+    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(FillIn(keys[k], kinds[k]) > 0, k == level) << level << keys[k];
+    ASSERT_TRUE(Click(keys[level]));
+    EXPECT_EQ(rig.TakeRaw(), (Rows{"190 {" + std::to_string(level) + "}"}));
+  }
+  const auto green = rig.ui.Find("GREEN");
+  ASSERT_EQ(green.size(), 1u);
+  EXPECT_TRUE(Near(green[0].min, At(70, 216), 1));
+  EXPECT_NE(green[0].label.find("##lcd_a_"), std::string::npos);
+}
+
+namespace {
+
+// The own extension of the shield tests: slots 23 to 28 fitted at these strengths, the ones marked on powered.
+wt::Bytes ShieldExt(const std::array<float, 6>& v, const std::array<std::uint32_t, 6>& on, float hull = 75) {
+  wt::Bytes ext = wt::ShipExt();
+  Slot(ext, 0, 1, hull);
+  for (int i = 0; i < 6; ++i) Slot(ext, 23 + i, 700 + static_cast<std::uint32_t>(i), v[i], on[i]);
+  return ext;
+}
+
+}  // namespace
+
+TEST_F(TacticalConsole, ShieldStatusRingsPerFacingAndLinesAboveAndBelow) {
+  const struct {
+    std::array<float, 6> v;
+    std::array<std::uint32_t, 6> on;
+    std::array<int, 6> drawn;
+  } cases[] = {
+      {{100, 20, 0, 50, 100, 24}, {1, 0, 0, 0, 0, 0}, {5, 1, 0, 3, 5, 1}},       // the ring at 0 % is invisible
+      {{75, 25, 30, 1, 25, 99}, {0, 0, 0, 0, 0, 1}, {4, 2, 2, 0, 2, 4}},         // 1 %: one invisible ring
+      {{100, 100, 100, 100, 100, 100}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},  // shields down
+  };
+  for (const auto& c : cases) {
+    Own(ShieldExt(c.v, c.on));
+    rig.ui.Frame(draw);
+    EXPECT_EQ(ShieldMarks(), c.drawn) << c.v[0] << " " << c.v[1] << " " << c.v[2];
+  }
+  // The colour follows the strength: full shields in blue-violet, weak ones red.
+  Own(ShieldExt({100, 20, 0, 50, 100, 24}, {1, 0, 0, 0, 0, 0}));
+  rig.ui.Frame(draw);
+  const ImVec2 c = At(861, 98);
+  const auto onRing = [&](ImU32 col) {
+    return static_cast<int>(Vertices([&](const ImDrawVert& v) {
+                              return v.col == col && std::hypot(v.pos.x - c.x, v.pos.y - c.y) > 50;
+                            }).size());
+  };
+  EXPECT_GT(onRing(Rgbaf(0.85f, 0.25f, 1.0f, 0.95f)), 0);
+  EXPECT_GT(onRing(Rgbaf(0.85f, 0.15f + 0.1f * 0.2f, 0.1f + 0.95f * 0.2f, 0.95f)), 0);
+  EXPECT_EQ(TextAt(738, 230), "Hull 75%");
+  EXPECT_EQ(ColourAt(738, 230), Hex(0xCFE3FF));
+  Own(ShieldExt({100, 20, 0, 50, 100, 24}, {1, 0, 0, 0, 0, 0}, 50));
+  rig.ui.Frame(draw);
+  EXPECT_EQ(ColourAt(738, 230), Rgba(1.0f, 0.4f, 0.3f));
+  // Both own pictures, flat without a hull table: from above and from the side.
+  const auto own = Vertices([](const ImDrawVert& v) { return v.col == Hex(0xAAAAAF); });
+  ASSERT_EQ(own.size(), 7u + 4u);
+  EXPECT_TRUE(Near(own[0].pos, At(861, 98 - 0.9f * 50)));
+  EXPECT_TRUE(Near(own[7].pos, At(861 - 0.9f * 45, 210 - 0.16f * 45)));
+}
+
+TEST_F(TacticalConsole, WeaponCellsPagePowerAndFire) {
+  panels.itemNames = {{923, "Torpedo tube"}, {500, "Phaser Array Mark Seven"}, {1232, "Mine rack"}};
+  // Seven weapons: a launcher in 7 (4 loaded, powered), a named beam in 8 at 75 %, unnamed ones in 9 to 12, and a
+  // launcher in 22.
+  wt::Bytes ext = wt::ShipExt();
+  Slot(ext, 0, 1, 100);
+  Slot(ext, 7, 923, 100, 1, 4);
+  Slot(ext, 8, 500, 75);
+  for (int s = 9; s <= 12; ++s) Slot(ext, s, 600, 50);
+  Slot(ext, 22, 1232, 100, 0, 0);
+  Own(ext);
+  rig.ui.Frames(2, draw);
+  EXPECT_EQ(TextAt(11, 277), "Torpedo tube");
+  EXPECT_EQ(ColourAt(11, 277), Hex(0xFFB347));
+  EXPECT_EQ(TextAt(11, 296), "4 loaded");
+  EXPECT_EQ(TextAt(245, 277), "Phaser Array Mark ") << "18 bytes, the name alone";
+  EXPECT_EQ(TextAt(245, 296), "");
+  EXPECT_EQ(TextAt(11, 277 + 48), "item");
+  // The beam's condition bar: 75 % of its inner width.
+  float right = 0;
+  for (const ImDrawVert& v : Vertices([](const ImDrawVert& v) { return v.col == Hex(0xFFB347); }))
+    if (v.pos.y > At(0, 274 + 25).y && v.pos.y < At(0, 274 + 36).y && v.pos.x < At(240 + 130, 0).x)
+      right = std::max(right, v.pos.x);
+  EXPECT_NEAR(right, At(245 + 1 + 116 * 0.75f, 0).x, 0.6f);
+  EXPECT_EQ(TextAt(486, 262), "SALVO");
+  EXPECT_EQ(ColourAt(486, 262), Hex(0xE2473A));
+  EXPECT_GT(FillIn("w7_PWR", 0x3DDC84), 0) << "powered";
+  EXPECT_EQ(FillIn("w8_PWR", 0x3DDC84), 0);
+  EXPECT_EQ(FillIn("w7_FIRE", 0xE2473A), 0) << "nothing locked";
+  EXPECT_TRUE(Near(rig.ui.Find("w8_PWR")[0].min, At(240 + 132, 274 + 12), 1));
+  EXPECT_TRUE(rig.ui.Find("w22_PWR").empty());
+
+  const auto page = rig.ui.Find("wp");
+  EXPECT_TRUE(page.empty()) << "the page key goes by its label";
+  ASSERT_EQ(rig.ui.Find("PAGE 1/2").size(), 1u);
+  EXPECT_TRUE(Near(rig.ui.Find("PAGE 1/2")[0].min, At(476, 332), 1));
+  ASSERT_TRUE(Click("PAGE 1/2"));
+  EXPECT_EQ(TextAt(11, 277), "Mine rack");
+  EXPECT_EQ(TextAt(11, 296), "0 loaded");
+  EXPECT_EQ(TextAt(245, 277), "") << "the seventh alone";
+  EXPECT_EQ(rig.ui.Find("PWR").size(), 1u);
+  ASSERT_TRUE(Click("PAGE 2/2"));
+  EXPECT_EQ(TextAt(11, 277), "Torpedo tube");
+
+  // Orders: power toggles; FIRE and FIRE ALL only with a lock.
+  const struct {
+    const char* key;
+    Rows unlocked, locked;
+  } orders[] = {
+      {"w7_PWR", {"185 {7, 1, 0}"}, {"185 {7, 1, 0}"}},
+      {"w8_PWR", {"185 {8, 1, 1}"}, {"185 {8, 1, 1}"}},
+      {"w7_FIRE", {}, {"185 {7, 3, 11}"}},
+      {"w9_FIRE", {}, {"185 {9, 3, 11}"}},
+      {"FIRE ALL", {}, {"185 {7, 4, 11}"}},
+  };
+  EXPECT_TRUE(Shown("Aim:").empty());
+  rig.ui.Frame(draw);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      Ship(11, "Raider", -5000, 5);
+      rig.ui.Frame(draw);
+      ASSERT_TRUE(Click("LOCK ON"));
+      rig.TakeRaw();
+      EXPECT_GT(FillIn("w7_FIRE", 0xE2473A), 0) << "locked and powered";
+      EXPECT_EQ(FillIn("w8_FIRE", 0xE2473A), 0) << "locked, unpowered";
+      EXPECT_EQ(TextAt(476, 368), "Aim:");
+    }
+    for (const auto& o : orders) {
+      ASSERT_TRUE(Click(o.key)) << o.key;
+      EXPECT_EQ(rig.TakeRaw(), pass == 0 ? o.unlocked : o.locked) << o.key << " pass " << pass;
+    }
+  }
+
+  // Six weapons: no page key, and a page kept from before falls back to the first.
+  ASSERT_TRUE(Click("PAGE 1/2"));
+  Slot(ext, 22, 0, 100);
+  Own(ext);
+  rig.ui.Frame(draw);
+  EXPECT_TRUE(rig.ui.Find("PAGE 1/1").empty());
+  EXPECT_TRUE(rig.ui.Find("PAGE 2/2").empty());
+  EXPECT_EQ(TextAt(11, 277), "Torpedo tube");
+  EXPECT_EQ(rig.ui.Find("PWR").size(), 6u);
+}
+
+TEST_F(TacticalConsole, WeaponPanelSaysWhyItIsEmpty) {
+  Own(wt::Bytes{});
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(14, 284), "Ship systems not received yet.");
+  EXPECT_EQ(ColourAt(14, 284), Hex(0x6F88AA));
+  EXPECT_EQ(ShieldMarks(), (std::array<int, 6>{})) << "no shield rings or lines";
+  EXPECT_EQ(TextAt(738, 230), "") << "no hull";
+  Own();
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(14, 284), "No weapons fitted.");
+  EXPECT_TRUE(rig.ui.Find("PWR").empty()) << "no weapon and no fitted shield";
+  ASSERT_EQ(rig.ui.Find("FIRE ALL").size(), 1u);
+}
+
+TEST_F(TacticalConsole, ShieldCellsAndAllUpAllDownSwitchOnlyWhatChanges) {
+  panels.itemNames = {{700, "Deflector Generator"}};
+  wt::Bytes ext = ShieldExt({100, 50, 25, 0, 75, 100}, {1, 0, 1, 0, 0, 1});
+  wt::PutShipSlot(ext, 26, 0, 100, 0, 0);  // the port generator is missing
+  Own(ext);
+  rig.ui.Frames(2, draw);
+  const struct {
+    float x, y;
+    const char* name;
+    const char* value;
+  } cells[] = {{571, 274, "Deflector Ge FWD", "100%"}, {571, 314, "item STBD", "50%"},
+               {571, 354, "item AFT", "25%"},          {779, 274, "", ""},
+               {779, 314, "item DRSL", "75%"},         {779, 354, "item VENT", "100%"}};
+  for (const auto& c : cells) {
+    EXPECT_EQ(TextAt(c.x + 5, c.y + 1), c.name) << c.x << " " << c.y;
+    EXPECT_EQ(TextAt(c.x + 110, c.y + 18), c.value) << c.name;
+  }
+  EXPECT_TRUE(rig.ui.Find("sh26_PWR").empty());
+  EXPECT_TRUE(Near(rig.ui.Find("sh27_PWR")[0].min, At(779 + 156, 314 + 6), 1));
+  EXPECT_GT(FillIn("sh23_PWR", 0x3DDC84), 0);
+  EXPECT_EQ(FillIn("sh24_PWR", 0x3DDC84), 0);
+  EXPECT_GT(FillIn("ALL UP", 0x3DDC84), 0) << "shields raised";
+  const struct {
+    const char* key;
+    Rows sent;
+  } orders[] = {
+      {"ALL UP", {"185 {24, 1, 1}", "185 {26, 1, 1}", "185 {27, 1, 1}"}},
+      {"ALL DOWN", {"185 {23, 1, 0}", "185 {25, 1, 0}", "185 {28, 1, 0}"}},
+      {"sh23_PWR", {"185 {23, 1, 0}"}},
+      {"sh24_PWR", {"185 {24, 1, 1}"}},
+  };
+  for (const auto& o : orders) {
+    ASSERT_TRUE(Click(o.key)) << o.key;
+    EXPECT_EQ(rig.TakeRaw(), o.sent) << o.key;
+  }
+  Own(ShieldExt({100, 100, 100, 100, 100, 100}, {0, 0, 0, 0, 0, 0}));
+  rig.ui.Frame(draw);
+  EXPECT_EQ(FillIn("ALL UP", 0x3DDC84), 0) << "shields down";
+  ASSERT_TRUE(Click("ALL DOWN"));
+  EXPECT_TRUE(rig.TakeRaw().empty()) << "nothing to switch off";
+}
+
+TEST_F(TacticalConsole, ServerTextIsNeverAFormatAndLongNamesAreCut) {
+  panels.itemNames = {{923, "%s%n%s"}, {700, "%n%n"}};
+  wt::Bytes ext = ShieldExt({100, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0});
+  Slot(ext, 7, 923, 100);
+  Own(ext);
+  const std::string thirty = "Independence Forever Flagship!";  // 30 bytes
+  ASSERT_EQ(thirty.size(), 30u);
+  Ship(11, "%s%s%n", -5000, 5);
+  Ship(12, thirty, -5000, 6);
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(Click("LOCK ON"));
+  EXPECT_EQ(TextAt(334, 214), "%s%s%n");
+  EXPECT_EQ(TextAt(11, 277), "%s%n%s");
+  EXPECT_EQ(TextAt(576, 275), "%n%n FWD");
+  ASSERT_TRUE(Click("LOCK ON"));
+  EXPECT_EQ(TextAt(334, 214), thirty.substr(0, 26));
+  rig.Record(171, ShipMsg(12, "", -5000, 6));
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(334, 214), "contact");
+}
+
+TEST_F(TacticalConsole, SteadyFrameAllocatesOnlyTheCopiesItNeeds) {
+  panels.itemNames = {{923, "Torpedo tube"}, {500, "Phaser"}, {700, "Deflector"}};
+  wt::Bytes ext = ShieldExt({100, 50, 25, 0, 75, 100}, {1, 0, 1, 0, 0, 1});
+  Slot(ext, 7, 923, 100, 1, 4);
+  Slot(ext, 8, 500, 75);
+  Own(ext);
+  Ship(11, "Raider", -5000, 5);
+  rig.Record(176, ExtMsg(11, ext));
+  Ship(12, "Trader", 0, 2);
+  // The shared painters the console draws, alone in a window of their own: what they allocate is theirs.
+  const net::SpaceInfo seen = rig.session.world.Space();
+  const std::vector<Tgt> tgts = ui::BuildTgts(seen, ui::OwnContact(seen));
+  bool refOpen = true;
+  const auto painters = [&] {
+    ui::ConsoleFrame f;
+    ImGui::SetNextWindowPos(ImVec2(0, 700), ImGuiCond_FirstUseEver);
+    if (!f.Begin("Painters", 1015, 565, 1, &refOpen)) return;
+    ui::Srs(rig.session, f.layout, 1, 0, ui::OwnContact(seen), tgts, nullptr);
+    for (const char* title :
+         {"Alert", "Targeting Scanner", "Deflector Shield Status", "Weapon Control", "Deflector Shield Control"})
+      ui::skin::Panel(f.layout, title, 0, 0, 100, 100);
+    ui::SkillStrip(rig.session, f.layout, 426, 990, ui::kTacticalSkills);
+    f.End(990, 499);
+  };
+  const auto both = [&] {
+    draw();
+    painters();
+  };
+  rig.ui.Frames(2, draw);
+  ASSERT_TRUE(Click("LOCK ON"));
+  ASSERT_EQ(panels.lockedTarget, 11u);
+  rig.ui.Record(false);
+  rig.ui.Frames(60, both);
+  const auto count = [&](const std::function<void()>& f) {
+    test::g_newCount = 0;
+    test::g_countNew = true;
+    f();
+    test::g_countNew = false;
+    return test::g_newCount.load();
+  };
+  // Both windows in each frame, each counted on its own.
+  long tactical = 0, shared = 0;
+  const auto counted = [&] {
+    tactical = count(draw);
+    shared = count(painters);
+  };
+  rig.ui.Frame(counted);
+  const long frame = tactical - shared;
+  rig.ui.Frames(2, counted);
+  const long steady = tactical - shared;
+  // The space picture's copy (the contact list and the own extension), the target list as it grows and the ship
+  // list; the short names and item names need no copies of their own.
+  const long lists = count([&] {
+    const net::SpaceInfo s = rig.session.world.Space();
+    const std::vector<Tgt> t = ui::BuildTgts(s, ui::OwnContact(s));
+    std::vector<const Tgt*> ships;
+    ships.reserve(t.size());
+  });
+  EXPECT_EQ(lists, 2 + 2 + 1);
+  EXPECT_EQ(frame, lists);
+  EXPECT_EQ(steady, lists);
+  RecordProperty("allocations", static_cast<int>(tactical));
+  RecordProperty("painters", static_cast<int>(shared));
+  std::printf("steady tactical frame: %ld allocations, %ld of them in the shared painters\n", tactical, shared);
 }
