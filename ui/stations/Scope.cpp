@@ -86,9 +86,13 @@ void ScopePanel(const canvas::L& l, const net::SpaceInfo& space, const net::Spac
       if (k.id == own->id || k.system != own->system || k.planet == own->id) continue;
       const double dx = static_cast<double>(k.x) - own->x, dy = static_cast<double>(k.y) - own->y,
                    dz = static_cast<double>(k.z) - own->z;
-      const double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+      double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (std::isfinite(dist)) {
+        d = std::max(d, dist);
+      } else {
+        dist = HUGE_VAL;  // sorts last and keeps the order strict; never sets the scale
+      }
       g_plot.emplace_back(dist, &k);
-      if (dist > d) d = dist;  // a NaN distance never becomes the largest
     }
   }
   d *= 1.05;

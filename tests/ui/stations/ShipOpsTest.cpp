@@ -586,16 +586,19 @@ TEST_F(Scope, TheNearerLabelWins) {
 TEST_F(ShipOps, HostileRecordsDrawOneFrame) {
   wt::Bytes ext(3468, 0xFF);
   Ship(ext);
-  for (std::uint32_t id : {8u, 9u, 10u, 0xFFFFFFFFu}) Other(id, "%n%s%n\xe2\x82", id == 9 ? INT32_MIN : INT32_MAX);
-  const float odd[] = {kNaN, kInf, -kInf, 3e38f};
+  // Enough contacts whose distances are no numbers for the sort to take its long path.
+  std::vector<std::uint32_t> ids = {8u, 9u, 10u, 0xFFFFFFFFu};
+  for (std::uint32_t id = 100; id < 140; ++id) ids.push_back(id);
+  for (std::uint32_t id : ids) Other(id, "%n%s%n\xe2\x82", id == 9 ? INT32_MIN : INT32_MAX);
+  const float odd[] = {kNaN, kInf, -kInf, 3e38f, 5};
   int i = 0;
-  for (std::uint32_t id : {8u, 9u, 10u, 0xFFFFFFFFu}) {
-    edits[id] = {odd[i % 4], odd[(i + 1) % 4], odd[(i + 2) % 4]};
+  for (std::uint32_t id : ids) {
+    edits[id] = {odd[i % 5], odd[(i + 1) % 5], odd[(i + 2) % 5]};
     edits[id].planet = id == 10 ? kOwn : 0xFFFFFFFF;
     edits[id].towedBy = kOwn;
     ++i;
   }
-  edits[kOwn] = {kNaN, kInf, -kInf};
+  edits[kOwn] = {0, 0, 0};
   edits[kOwn].health31 = kNaN;
   edits[kOwn].health32 = kInf;
   edits[kOwn].state31 = 0xFFFFFFFF;
@@ -607,6 +610,9 @@ TEST_F(ShipOps, HostileRecordsDrawOneFrame) {
   EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"194 {31, 4294967295, 0, 1}"}));
   EXPECT_EQ(TextAt(42, 526), "CONDITION GREEN");
   EXPECT_EQ(TextAt(640, 36), "CLOSED") << "an all-ones float is a NaN";
+  edits[kOwn].x = kNaN, edits[kOwn].z = kInf;  // and an own ship that is nowhere
+  Frame();
+  Press("so", "Next");
   Reset();
 }
 
