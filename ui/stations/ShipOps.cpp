@@ -146,7 +146,7 @@ void DrawShipOps(net::Session& session, float scale, bool* open, const std::func
     Text(l, 546, 36, kLabel, 11.6f, "DOOR POSITION");
     Text(l, 640, 36, door >= 0.5f ? kOrange : kGreen, 12.8f, door >= 0.5f ? "OPEN" : "CLOSED");
     Rect(l, 546, 54, 706, 68, 0x2d4260, 4);
-    Rect(l, 546, 54, 546 + 160 * door, 68, kOrange, 4);
+    if (door > 0) Rect(l, 546, 54, 546 + 160 * door, 68, kOrange, 4);
     if (Pill(l, "door", ordered ? "Close" : "Open", 722, 46, 100, 30, 1, ordered ? kOrange : kGreen, 12))
       Send(session, 185, {45, 1, ordered ? 0u : 1u});
     Text(l, 546, 88, kNote, 12.8f, "Launch needs the door fully open.");
@@ -281,7 +281,7 @@ void DrawShipOps(net::Session& session, float scale, bool* open, const std::func
     }
     Rect(l, 323, 448, 630, 462, 0x2d4260, 4);
     const double span = std::max({static_cast<double>(load), static_cast<double>(need), 1.0}) * 1.2;
-    Rect(l, 323, 448, 323 + static_cast<float>(load * 307.0 / span), 462, load < need ? kRed : kGreen, 4);
+    if (load > 0) Rect(l, 323, 448, 323 + static_cast<float>(load * 307.0 / span), 462, load < need ? kRed : kGreen, 4);
     if (need != 0) {
       const float x = 323 + static_cast<float>(need * 307.0 / span);
       Rect(l, x - 1, 445, x + 1, 465, 0xffffff, 0);

@@ -293,8 +293,11 @@ TEST_F(ShipOps, DoorBeamsTowLoadAndCargoReadouts) {
     float position;
     const char* word;
     float fill;
-  } doors[] = {
-      {0.5f, "OPEN", 626}, {0.49f, "CLOSED", 624.4f}, {kNaN, "CLOSED", 546}, {kInf, "CLOSED", 546}, {7, "OPEN", 706}};
+  } doors[] = {{0.5f, "OPEN", 626},
+               {0.49f, "CLOSED", 624.4f},
+               {kNaN, "CLOSED", -1e9f},
+               {kInf, "CLOSED", -1e9f},
+               {7, "OPEN", 706}};
   for (const auto& d : doors) {
     wt::Bytes ext = wt::FullShipExt();
     wt::PutF(ext, 3232, d.position);
@@ -333,7 +336,7 @@ TEST_F(ShipOps, DoorBeamsTowLoadAndCargoReadouts) {
     std::uint32_t fillRgb;
     float mark;  // -1e9: none
   } tows[] = {
-      {0, 0, "NO LOCK", "--", 323, 0x3ddc84, -1e9f},
+      {0, 0, "NO LOCK", "--", -1e9f, 0x3ddc84, -1e9f},
       {10, 0, "NO LOCK", "--", 323 + 10 * 307 / 12.0f, 0x3ddc84, -1e9f},
       {5, 10, "TOO HEAVY", "10", 323 + 5 * 307 / 12.0f, 0xff4d4d, 323 + 10 * 307 / 12.0f + 1},
       {20, 10, "CAN TOW", "10", 323 + 20 * 307 / 24.0f, 0x3ddc84, 323 + 10 * 307 / 24.0f + 1},
