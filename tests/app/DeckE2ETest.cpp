@@ -451,6 +451,63 @@ TEST_F(EndToEndDecks, EngineeringClassicViewsFromTheStationConsolesPill) {
   EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
 }
 
+TEST_F(EndToEndDecks, ShipOperationsConsoleShowsTheShipAndSendsItsOrders) {
+  // Aboard, the own ship (beam 31 fitted, alert 1) and Kestrel in its star system come once the deck stands;
+  // "=ops" opens the console, "Red alert" asks for condition red, and two self-destruct presses send 334 once: two
+  // plain clicks on the pill at (1068, 569), 1.5 s apart, as a scripted "@" click takes frames enough on a busy
+  // machine to pass the 5 seconds the first press arms it for.
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  more.args = {
+      "--size", "1400x800", "--keys",
+      test::Steps({{20, "=ops"}, {32, "@Red alert"}, {44, "=mouse L 1068 569 1"}, {45.5, "=mouse L 1068 569 1"}})};
+  bool red = false, destruct = false, shown = false;
+  int alerts = 0, destructs = 0;
+  std::vector<std::uint32_t> redWords;
+  std::string shownShot;
+  // The amber "CONDITION YELLOW" strip at the console's bottom left, and the "Yellow alert" pill lit in amber.
+  const auto strip = [](const Image& i) { return Near(i, 200, 600, 290, 780, 243, 176, 43); };
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    wt::Bytes ext = wt::FullShipExt();
+    wt::Put(ext, 64, 1);
+    wt::PutSlotWord(ext, 31, 0, 9001);
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(7, "Wanderer", 12, 0, ext))));
+    wt::Bytes kestrel = wt::OtherShip(9, 12, "Kestrel");
+    wt::PutF(kestrel, 8 + 128, 300);
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(171, kestrel)));
+    red = server.WaitFor(test::FakeServer::kGame, 190, static_cast<int>(test::StepDeadline(32, 240).count()));
+    destruct = server.WaitFor(test::FakeServer::kGame, 334, static_cast<int>(test::StepDeadline(46, 240).count()));
+    shown = test::WaitUntil(
+        [&] {
+          const std::string text = test::ReadFile(dir + "ovrn.log");
+          const std::size_t at = text.rfind("Screenshot saved: ");
+          if (at == std::string::npos) return false;
+          shownShot = text.substr(at + 18, text.find('\n', at) - at - 18);
+          const Image img = test::LoadPng(dir + shownShot);
+          return img.w == 1400 && strip(img) > 300;
+        },
+        std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
+    for (const auto& g : server.Received(test::FakeServer::kGame)) {
+      if (g.id == 190) {
+        ++alerts;
+        for (std::size_t at = 0; at + 4 <= g.payload.size(); at += 4) redWords.push_back(wt::Get(g.payload, at));
+      }
+      destructs += g.id == 334;
+    }
+  };
+  const test::DeckRun run = test::RunOnDeck("shipops", "127.0.134.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  EXPECT_TRUE(red) << run.log;
+  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(redWords, (std::vector<std::uint32_t>{2}));
+  EXPECT_TRUE(destruct) << run.log;
+  EXPECT_EQ(destructs, 1);
+  EXPECT_TRUE(shown) << run.dir << shownShot;
+  RecordProperty("shot", run.dir + shownShot);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+}
+
 TEST_F(EndToEndDecks, CommandStationMapArmrestAndSystemDetails) {
   // The chair's station with the sensors map: the armrest opens, a radius button asks for the sensors, a click on
   // Procyon asks for its details, which the details box then shows, and the armrest gathers the fleet.

@@ -1,9 +1,7 @@
-// The officer consoles: their calls are in place, their contents come later, so none of them draws anything yet.
+// The officer consoles whose contents come later: their calls are in place, they draw nothing yet.
 #include "ui/stations/CommandStation.h"
 
 namespace ui {
-
-void DrawShipOps(net::Session&, float, bool*, const std::function<std::string(unsigned)>&) {}
 
 void DrawComms(net::Session&, float, bool*) {}
 

@@ -1,0 +1,31 @@
+#pragma once
+// The short-range sensor scope the officer consoles share (this folder only), and the test seam on their copy of
+// the space picture. Main thread, inside a begun window.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "net/WorldTypes.h"
+#include "ui/stations/Canvas.h"
+
+namespace ui {
+
+// The scope panel at (5, 5)-(256, 227): plots the contacts of the own star system round the own ship, changes
+// pick (0 none) and mag through its pills and clicks. Sends nothing.
+void ScopePanel(const canvas::L& l, const net::SpaceInfo& space, const net::SpaceContact* own, unsigned& pick,
+                float& mag);
+
+// Test seam: when set, the consoles hand their copy of the space picture to it right after taking it (contact
+// fields the world does not decode yet, such as the tow and transponder words).
+extern std::function<void(net::SpaceInfo&)> g_spaceSeam;
+
+// The contact with this id, or null.
+const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id);
+
+// The first n bytes of text into out (capacity bytes), ending at the last whole UTF-8 character within them.
+void CutInto(char* out, std::size_t capacity, const std::string& text, std::size_t n);
+// The contact's name, or "#" and the decimal id when it is not in the picture or has no name, cut to n bytes.
+void NameOrId(char* out, std::size_t capacity, const net::SpaceInfo& space, std::uint32_t id, std::size_t n);
+
+}  // namespace ui
