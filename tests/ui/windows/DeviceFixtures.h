@@ -22,15 +22,15 @@ inline constexpr char kFullDevice[] = R"({"pcd":true,"sys":{"name":"Sol"},"worn"
   "can_link":false,"link_to":"","pattern_name":"Ring","auto":true,"mode":"deploy","moving":false,"ask":true}],
   "patterns":[{"key":"ring","label":"Ring","name":"Ring","brief":"A ring"}],"error":""}})";
 
-// The trading and defence pages: a yard with a priced class and one without a price, a yard with an empty class
-// list and one without any; a market with a named and an unnamed good and a hold with cargo; an active mission
+// The trading and defence pages: a yard with a priced class, one with a class without a price, one with an empty
+// class list and one without any; a market with a named and an unnamed good and a hold with cargo; an active mission
 // with four objectives two steps in, and two offers (one with a text giver and no number credits); platforms linked
 // and deployed while moving, unlinked but able to link, two asking, and three patterns (two with the same key).
 inline constexpr char kTradeDevice[] = R"({"pcd":true,"sys":{"name":"Sol"},"worn":"wrist",
 "shipyard":{"yards":[{"nid":12,"planet":"Earth","classes":[
-  {"code":"X","name":"Xebec","price":250000,"cargo":40,"why":"fast"},
-  {"code":"Y","name":"Yawl","cargo":true,"why":"slow"}]},
-  {"nid":"N-2","planet":"Moon","classes":[]},{"nid":5,"planet":"Io"}],
+  {"code":"X","name":"Xebec","price":250000,"cargo":40,"why":"fast"}]},
+  {"nid":"N-2","planet":"Moon","classes":[]},{"nid":5,"planet":"Io","classes":[
+  {"code":"Y","name":"Yawl","cargo":true,"why":"slow"}]},{"nid":6,"planet":"Ceres"}],
   "owned":[{"name":"Kestrel","where":"Sol"},{"name":"Lark","where":"Vega"}]},
 "market":{"markets":[{"pid":9,"planet":"Mars","goods":[
   {"good":"ore","buy":12,"sell":10,"stock":500,"made":true},

@@ -833,7 +833,7 @@ TEST_F(Device, ShipyardRowsPerClassAndTheSummary) {
   };
   const Case cases[] = {
       {test::kTradeDevice,
-       {"| Earth | Xebec | 250,000 cr | 40 t | fast |", "| Earth | Yawl | ? | 1 t | slow |",
+       {"| Earth | Xebec | 250,000 cr | 40 t | fast |", "| Io | Yawl | ? | 1 t | slow |",
         "Your ships: Kestrel (Sol), Lark (Vega)"},
        "Moon"},
       {R"({"pcd":true,"shipyard":{"yards":[{"nid":1,"planet":"Moon","classes":[]},{"nid":2,"planet":"Io"}],
@@ -881,9 +881,9 @@ TEST_F(Device, BuyingAShipAsksFirstAndNeedsAListedClass) {
   EXPECT_FALSE(Has("YES, BUY IT")) << "closed";
 
   // NO closes without sending; a class without a price asks for "?".
-  w.selClass = "12|Y";
+  w.selClass = "5|Y";
   ASSERT_TRUE(Click("BUY THIS SHIP"));
-  EXPECT_NE(h.Text(draw).find("Buy the Yawl at Earth for ??"), std::string::npos);
+  EXPECT_NE(h.Text(draw).find("Buy the Yawl at Io for ??"), std::string::npos);
   ASSERT_TRUE(Click("NO"));
   EXPECT_FALSE(Has("NO"));
   EXPECT_TRUE(Sent().empty());
@@ -1420,7 +1420,7 @@ TEST_F(Device, SteadyFramesAllocateNothing) {
   // The trading and defence pages with their selections, the purchase question open.
   Open(test::kTradeDevice);
   w.page = 2;
-  w.selClass = "12|Y";
+  w.selClass = "5|Y";
   h.Frame(draw);
   ASSERT_TRUE(Click("BUY THIS SHIP"));
   ASSERT_TRUE(Has("YES, BUY IT"));
