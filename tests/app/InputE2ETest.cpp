@@ -1,7 +1,8 @@
 // The event pump and the held keys in the real program, in the world of a fake server on a loopback address of
 // its own and a flat ground map: a scripted right-click on the ground and W held in the regular look both make the
 // server receive walk orders (113); the terminal window opened by its service takes clicks, a bound key chord and
-// Escape; the device and repair windows opened by their services show their states and send actions.
+// Escape; the device and repair windows opened by their services show their states and send actions; the deck map
+// draws the plans the service sends, polls the position while the map shows and walks on a double-click.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -23,6 +24,7 @@
 #include "tests/support/Program.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldRun.h"
+#include "tests/ui/windows/DeckMapFixtures.h"
 #include "tests/ui/windows/DeviceFixtures.h"
 
 namespace {
@@ -421,6 +423,147 @@ TEST_F(EndToEndDevicePages, BuysAShipAndShowsTheDefensePage) {
   EXPECT_GT(Count(im, 100, 160, 700, 430, Near(0xFF2BB0F3)), 50) << "the question " << shot;
   EXPECT_GT(Count(im, 100, 160, 700, 430, Near(0xFFFFE3CF)), 200) << "the rows and the brief " << shot;
   EXPECT_GT(Count(im, 100, 160, 700, 430, Near(0xFFAA886F)), 50) << "the help line " << shot;
+}
+
+// A terminal service whose page holds the deck map of a two-deck ship (Deck 3, the plan with rooms, and an open
+// floor as Deck 4), answers plan requests by level and reports the player on Deck 3 until the test moves her.
+class EndToEndDeckMap : public test::WorldRun {
+ protected:
+  EndToEndDeckMap() {
+    addressPrefix = "127.0.138.";
+    sideRouter = true;
+    side.On(1985, [this](const test::SideRequest& r) {
+      if (r.op == "pair") return test::SideReply(R"({"ok":1,"tok":"T8"})");
+      if (r.op == "poll" && net::JsonInt(r.json["seq"]) != 3)
+        return test::SideReply(R"({"ok":1,"seq":3,"bindv":1,"here":true,"term":)" + test::MapPage() + "}");
+      if (r.op == "poll") return test::SideReply(R"({"ok":1,"seq":3,"bindv":1})");
+      if (r.op == "deckmap")
+        return test::SideReply(std::string(R"({"ok":1,"deck":)") +
+                               (net::JsonInt(r.json["lv"]) == 2 ? test::OpenFloor() : test::kDeckOne) + "}");
+      if (r.op == "deckpos")
+        return test::SideReply(onTwo ? R"({"ok":1,"lv":2,"x":64.5,"z":64.5})" : R"({"ok":1,"lv":1,"x":53.5,"z":52.5})");
+      return test::SideReply(R"({"ok":1})");
+    });
+    for (unsigned id : {1986u, 1995u, 1999u})
+      side.On(id, [](const test::SideRequest&) { return test::SideReply(R"({"ok":0})"); });
+  }
+  // Pixels of a picture region that `match` picks, and their centre.
+  struct Blot {
+    int n = 0;
+    double x = 0, y = 0;
+  };
+  template <typename F>
+  static Blot Find(const test::Image& im, int x0, int y0, int x1, int y1, F match) {
+    Blot out;
+    for (int y = std::max(y0, 0); y < std::min(y1, im.h); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, im.w); ++x)
+        if (match(im.At(x, y))) {
+          ++out.n;
+          out.x += x;
+          out.y += y;
+        }
+    if (out.n) out.x /= out.n, out.y /= out.n;
+    return out;
+  }
+  static auto Near(int r, int g, int b, int tol) {
+    return [=](const unsigned char* p) {
+      return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+    };
+  }
+  static constexpr int kX = 340, kY = 290;  // the canvas centre at 800 x 500
+  std::atomic<bool> onTwo{false};
+};
+
+TEST_F(EndToEndDeckMap, ThePlanIsDrawnBowUpPolledWhileShownAndADoubleClickWalks) {
+  // Double-clicks near the canvas centre, three times over: Dear ImGui takes two clicks for one double-click only
+  // within 0.3 s, which two slow frames between them exceed (hence also the plainer picture).
+  const std::string click = "=mouse L " + std::to_string(kX) + " " + std::to_string(kY) + " 1";
+  WorldRun::Start(
+      "deckmap", {},
+      {{"data/no_classic.txt", ""}, {"data/graphics.txt", "shadows 0\ngrass 0\ntreedist 50\nssao 0\nshafts 0\n"}},
+      {"--msaa", "0", "--nobloom", "--keys",
+       test::Steps({{10, "PrintScreen"},
+                    {20, click},
+                    {20.05, click},
+                    {24, click},
+                    {24.05, click},
+                    {28, click},
+                    {28.05, click},
+                    {34, "@Desk"}})});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "[terminal] paired"}));
+  const std::string shot = test::WaitForShot(dir, 1, test::StepDeadline(10, 90));
+  ASSERT_FALSE(shot.empty()) << test::ReadFile(dir + "ovrn.log");
+  onTwo = true;  // the player rides to Deck 4: the view follows and asks for its plan
+
+  // The picture: the plan bow up (the red bridge above the green hold, the mess to the left of the hold as port is
+  // left), room names, the lift markers in orange and YOU ARE HERE in yellow above the red own marker.
+  const test::Image im = test::LoadPng(shot);
+  ASSERT_EQ(im.w, 800) << shot;
+  int x0 = im.w, y0 = im.h, x1 = 0, y1 = 0;  // the canvas: its background's extent
+  const auto back = Near(6, 16, 29, 2);
+  for (int y = 0; y < im.h; ++y)
+    for (int x = 0; x < im.w; ++x)
+      if (back(im.At(x, y))) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  ASSERT_GT(x1 - x0, 300) << shot;
+  ASSERT_GT(y1 - y0, 120) << shot;
+  const auto in = [&](auto match) { return Find(im, x0, y0, x1 + 1, y1 + 1, match); };
+  const Blot bridge = in(Near(60, 12, 22, 2)), hold = in(Near(4, 68, 22, 2)), mess = in(Near(14, 35, 59, 2)),
+             names = in(Near(159, 212, 255, 40)), lifts = in(Near(255, 128, 0, 30)), own = in(Near(255, 77, 77, 20));
+  const Blot you = in([](const unsigned char* p) { return p[0] > 120 && p[1] > 0.75 * p[0] && p[2] < 0.55 * p[0]; });
+  EXPECT_GT(bridge.n, 400) << shot;
+  EXPECT_GT(hold.n, 400) << shot;
+  EXPECT_GT(mess.n, 400) << shot;
+  EXPECT_LT(bridge.y + 20, hold.y) << "the bow is up: " << shot;
+  EXPECT_LT(mess.x + 20, hold.x) << "port is left: " << shot;
+  EXPECT_GT(names.n, 20) << "room names: " << shot;
+  EXPECT_GT(lifts.n, 40) << "lift markers: " << shot;
+  EXPECT_GT(own.n, 40) << "the own marker: " << shot;
+  EXPECT_GT(you.n, 20) << "YOU ARE HERE: " << shot;
+  EXPECT_LT(you.y + 5, own.y) << shot;
+  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  EXPECT_LT(std::abs(cx - kX) + std::abs(cy - kY), 60) << "the clicks land near the canvas centre";
+
+  // The open floor comes, a double-click near the canvas centre walks there.
+  EXPECT_TRUE(side.WaitFor(
+      [](const std::vector<test::SideRequest>& got) {
+        for (const test::SideRequest& r : got)
+          if (r.op == "deckmap" && net::JsonInt(r.json["lv"]) == 2) return true;
+        return false;
+      },
+      static_cast<int>(test::StepDeadline(20, 60).count())));
+  ASSERT_TRUE(LogHas({"UI: deck map: Walking to That spot.", "WALK to "}, 240)) << test::ReadFile(dir + "ovrn.log");
+  // Into the open floor (a walk from an early pair of clicks may have gone into the first plan).
+  std::string seen;
+  const bool into = test::WaitUntil(
+      [&] {
+        seen.clear();
+        for (const FakeServer::Got& g : Received(113, 16)) {
+          const double x = static_cast<std::int32_t>(test::WordAt(g.payload, 0)),
+                       z = static_cast<std::int32_t>(test::WordAt(g.payload, 4));
+          seen += std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(z)) + " ";
+          if (std::abs(x - 6500) + std::abs(z - 6500) < 1000) return true;
+        }
+        return false;
+      },
+      test::StepDeadline(28, 60));
+  EXPECT_TRUE(into) << "walks to: " << seen;
+
+  // Positions were polled about once a second while the map showed, and stop once the other tab is chosen: six
+  // page polls (three seconds) pass without one.
+  ASSERT_TRUE(LogHas({"TESTCLICK Desk at"}, 240));
+  std::size_t positions = 0, mark = 0;
+  EXPECT_TRUE(test::WaitUntil(
+      [&] {
+        const std::size_t n = side.Requests("deckpos").size(), pages = side.Requests("poll").size();
+        if (n != positions) positions = n, mark = pages;
+        return pages >= mark + 6;
+      },
+      test::StepDeadline(34, 120)))
+      << "position polls go on with the map tab hidden";
+  const std::vector<test::SideRequest> polls = side.Requests("deckpos");
+  ASSERT_GE(polls.size(), 8u);
+  for (std::size_t i = 1; i < polls.size(); ++i) EXPECT_GT(polls[i].at - polls[i - 1].at, 0.8) << i;
+  EXPECT_LT((polls.back().at - polls.front().at) / static_cast<double>(polls.size() - 1), 2.0);
 }
 
 }  // namespace

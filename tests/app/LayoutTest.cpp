@@ -117,7 +117,8 @@ TEST_F(Layout, EachLinkStartsOncePerStayAndStopsOnTheFirstPassOutside) {
   app::Shell& s = *w.s;
   s.termWindow.open = s.pcdWindow.open = s.repairWindow.open = true;
   net::Json::Parse(R"({"page":1})", s.termWindow.page);
-  s.termWindow.decks.resize(2);
+  s.termWindow.decks[1].level = 1;
+  s.termWindow.decks[2].level = 2;
   s.termWindow.deckMap = true;
   s.termWindow.binds = {{"Ctrl+F10", "/deckmap"}};
   Pass(true);  // the terminal is drawn open

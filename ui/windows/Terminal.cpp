@@ -58,6 +58,7 @@ void TermWindow::Reset() {
   captureActive = false;
   captureOpen = false;
   decks.clear();
+  arrivals_.clear();
   deckMap = false;
   shown_ = false;
   asking_ = false;
@@ -82,11 +83,6 @@ void TermWindow::Fill(const net::Json& p) {
   message.clear();
   for (const net::Json& tab : page["pages"].items)
     if (tab["map"].type == 5) MapPage(tab["map"]);
-}
-
-void TermWindow::MapPage(const net::Json&) {
-  deckMap = true;
-  decks.clear();
 }
 
 void TermWindow::Poll(const net::Json& reply) {
@@ -116,8 +112,10 @@ void TermWindow::Take(net::TermLink& link) {
   for (const net::TermLink::Reply& r : link.TakeInbox()) {
     if (r.name == "poll") {
       Poll(r.json);
-    } else if (r.name == "bye" || r.name == "deckmap" || r.name == "deckpos") {
-      // "bye" asks nothing of the window; the deck map takes its own replies.
+    } else if (r.name == "deckmap" || r.name == "deckpos") {
+      MapReply(r.name, r.json, ImGui::GetTime());
+    } else if (r.name == "bye") {
+      // asks nothing of the window
     } else if (!r.json["ok"].truthy()) {
       const std::string& msg = r.json["msg"].str();
       message = msg.empty() ? "Refused." : msg;

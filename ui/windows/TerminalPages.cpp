@@ -183,6 +183,4 @@ void TermWindow::Keys(net::TermLink& link, float s) {
   if (binds.empty()) Disabled("(no keys bound yet)");
 }
 
-void TermWindow::Map(net::TermLink&, float) {}
-
 }  // namespace ui
