@@ -382,6 +382,49 @@ TEST_F(EndToEndCommandDevice, TheDeviceAndRepairWindowsShowTheirStatesAndSendAct
   EXPECT_LT(changed, 3000) << "only the status line";
 }
 
+// The device service with the trading and defence state: a ship bought through the question, then the DEFENSE
+// page in a picture.
+class EndToEndDevicePages : public EndToEndCommandDevice {
+ protected:
+  EndToEndDevicePages() {
+    addressPrefix = "127.0.140.";
+    side.On(1999, [](const test::SideRequest& r) {
+      if (r.op == "watch") return test::SideReply(R"({"tok":"P","open":true})");
+      if (r.op == "state") return test::SideReply(test::kTradeDevice);
+      if (r.op == "act") return test::SideReply(R"({"ok":true,"msg":"Signed."})");
+      return test::SideReply(R"({"ok":0})");
+    });
+  }
+};
+
+TEST_F(EndToEndDevicePages, BuysAShipAndShowsTheDefensePage) {
+  // A script entry ends at a comma, so "YES, BUY IT" is clicked where the question opens: at the pointer, on
+  // "BUY THIS SHIP" (170, 330), its button one text line below.
+  WorldRun::Start("pcdpages", {}, {{"data/no_classic.txt", ""}},
+                  {"--keys", test::Steps({{10, "@SHIPYARD"},
+                                          {20, "@Earth"},
+                                          {30, "@BUY THIS SHIP"},
+                                          {40, "=mouse L 200 362 1"},
+                                          {50, "@DEFENSE"},
+                                          {60, "PrintScreen"}})});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
+  const auto deadline = [](double t) { return test::StepDeadline(t, 60); };
+  ASSERT_TRUE(side.WaitFor([](const std::vector<test::SideRequest>& got) { return Has(got, 1999, "act"); },
+                           static_cast<int>(deadline(40).count())))
+      << test::ReadFile(dir + "ovrn.log");
+  const auto acts = Of(1999, "act");
+  EXPECT_EQ(FromRid(acts[0].text), R"("rid":"<ms>x1","a":"buyship","nid":12,"code":"X"})") << acts[0].text;
+
+  // DEFENSE at scale 0.75: the amber question over the platform table, the text of the lines and the list.
+  const std::string shot = test::WaitForShot(dir, 1, deadline(60));
+  ASSERT_FALSE(shot.empty()) << test::ReadFile(dir + "ovrn.log");
+  const test::Image im = test::LoadPng(shot);
+  ASSERT_EQ(im.w, 800) << shot;
+  EXPECT_GT(Count(im, 100, 160, 700, 430, Near(0xFF2BB0F3)), 50) << "the question " << shot;
+  EXPECT_GT(Count(im, 100, 160, 700, 430, Near(0xFFFFE3CF)), 200) << "the rows and the brief " << shot;
+  EXPECT_GT(Count(im, 100, 160, 700, 430, Near(0xFFAA886F)), 50) << "the help line " << shot;
+}
+
 // A terminal service whose page holds the deck map of a two-deck ship (Deck 3, the plan with rooms, and an open
 // floor as Deck 4), answers plan requests by level and reports the player on Deck 3 until the test moves her.
 class EndToEndDeckMap : public test::WorldRun {

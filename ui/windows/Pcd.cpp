@@ -131,6 +131,12 @@ void PcdWindow::Refuse(const char* text) {
   statusCol = kAmber;
 }
 
+void PcdWindow::AppendNum(std::string& out, double x, const char* unit) {
+  Num(x, num_);
+  out += num_;
+  out += unit;
+}
+
 void PcdWindow::FleetOrder(net::PcdLink& link, const std::string& text) {
   Act(link, FleetBody(text, selShip), kOrdering);
 }
@@ -138,7 +144,9 @@ void PcdWindow::FleetOrder(net::PcdLink& link, const std::string& text) {
 void PcdWindow::PlatformAction(net::PcdLink& link, const char* action, const std::string& extra) {
   const net::Json& stations = state["defense"]["stations"];
   bool known = false;
-  for (const net::Json& st : stations.items) {
+  // An empty selection names no platform, even one without an id.
+  for (std::size_t i = 0; !selPlatform.empty() && i < stations.items.size(); ++i) {
+    const net::Json& st = stations.items[i];
     IdText(st["id"], line_);
     if (line_ == selPlatform) {
       known = true;

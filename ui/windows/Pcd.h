@@ -59,9 +59,14 @@ class PcdWindow {
   void Defense(net::PcdLink& link, float s, float frame, float height);
   void Refuse(const char* text);
 
-  std::vector<Row> rows_;  // the rows of this frame's table, rebuilt each frame in place
-  std::string line_;       // this frame's composed lines
-  std::string answer_;     // the link's answer as taken
+  // Appends Num of x (and then unit) to out.
+  void AppendNum(std::string& out, double x, const char* unit);
+
+  std::vector<Row> rows_;   // the rows of this frame's table, rebuilt each frame in place
+  std::vector<Row> extra_;  // DEFENSE: the pattern rows
+  std::string num_;         // a number's text on its way into a line or cell
+  std::string line_;        // this frame's composed lines
+  std::string answer_;      // the link's answer as taken
 };
 
 }  // namespace ui

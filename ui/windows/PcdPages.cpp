@@ -135,10 +135,4 @@ void PcdWindow::Fleet(net::PcdLink& link, float s, float frame, float height) {
   T(kDim, kFleetHint);
 }
 
-// The shipyard, market, missions and defense pages come with their own controls.
-void PcdWindow::Shipyard(net::PcdLink&, float, float, float) {}
-void PcdWindow::Market(net::PcdLink&, float, float, float) {}
-void PcdWindow::Missions(net::PcdLink&, float, float, float) {}
-void PcdWindow::Defense(net::PcdLink&, float, float, float) {}
-
 }  // namespace ui

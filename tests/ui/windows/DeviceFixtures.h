@@ -22,6 +22,35 @@ inline constexpr char kFullDevice[] = R"({"pcd":true,"sys":{"name":"Sol"},"worn"
   "can_link":false,"link_to":"","pattern_name":"Ring","auto":true,"mode":"deploy","moving":false,"ask":true}],
   "patterns":[{"key":"ring","label":"Ring","name":"Ring","brief":"A ring"}],"error":""}})";
 
+// The trading and defence pages: a yard with a priced class, one with a class without a price, one with an empty
+// class list and one without any; a market with a named and an unnamed good and a hold with cargo; an active mission
+// with four objectives two steps in, and two offers (one with a text giver and no number credits); platforms linked
+// and deployed while moving, unlinked but able to link, two asking, and three patterns (two with the same key).
+inline constexpr char kTradeDevice[] = R"({"pcd":true,"sys":{"name":"Sol"},"worn":"wrist",
+"shipyard":{"yards":[{"nid":12,"planet":"Earth","classes":[
+  {"code":"X","name":"Xebec","price":250000,"cargo":40,"why":"fast"}]},
+  {"nid":"N-2","planet":"Moon","classes":[]},{"nid":5,"planet":"Io","classes":[
+  {"code":"Y","name":"Yawl","cargo":true,"why":"slow"}]},{"nid":6,"planet":"Ceres"}],
+  "owned":[{"name":"Kestrel","where":"Sol"},{"name":"Lark","where":"Vega"}]},
+"market":{"markets":[{"pid":9,"planet":"Mars","goods":[
+  {"good":"ore","buy":12,"sell":10,"stock":500,"made":true},
+  {"good":"food","name":"Food rations","buy":"x","sell":7.6,"stock":false,"made":0,"wanted":1}]}],
+  "hold":{"ship":"Kestrel","used":30,"cap":1200,"cargo":{"ore":20,"food":10}},"credits":1234567},
+"missions":{"active":{"title":"Convoy","credits":900,"xp":250,"objectives":["Meet","Load","Fly","Unload"],"step":2},
+  "offers":[{"giver":3,"mission":"m1","title":"Escort","credits":50,"xp":5,"first":"Go to Mars"},
+  {"giver":"G-1","mission":7,"title":"Survey","credits":"many","xp":true,"first":"Scan Io"}]},
+"defense":{"stations":[
+  {"id":21,"name":"Bastion","cls":"ODP","guns":"2 beams","linked":true,"colony":"New Hope","pattern_name":"Ring",
+   "auto":true,"mode":"deploy","moving":true,"ask":false},
+  {"id":22,"name":"Warden","cls":"ODP","guns":"1 torp","linked":false,"can_link":true,"link_to":"Port Sun",
+   "pattern_name":"Wall","auto":true,"mode":"park","moving":false},
+  {"id":23,"name":"Sentinel","cls":"Station","guns":"4 beams","linked":true,"colony":"New Hope",
+   "pattern_name":"Wall","auto":false,"mode":"park","ask":true},
+  {"id":"S-3","name":"Keep","cls":"Station","guns":"","linked":1,"colony":"Port Sun","mode":"deploy","ask":true}],
+  "patterns":[{"key":"ring","label":"Ring","name":"Orbital ring","brief":"Even spacing"},
+  {"key":"wall","label":"Wall","name":"Shield wall","brief":"Faces the sun"},
+  {"key":"ring","label":"Ring2","name":"Late ring","brief":"The later one"}],"error":""}})";
+
 // Aboard at a panel in reach: sockets empty and worn, good with a bool bonus, worn and patched without a bonus,
 // twice the same text; every colour of the systems table; a fabricator in reach with six tier names for one
 // family, none for another and a stock for only the first tier; a parts bag and the crew.

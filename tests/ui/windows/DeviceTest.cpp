@@ -823,6 +823,377 @@ TEST_F(Device, PlatformActionsNeedAPlatformOfTheState) {
   EXPECT_EQ(Sent(), (std::vector<std::string>{R"("a":"dstand","stn":"P\",\"all\":true","all":false)"}));
 }
 
+// ---- SHIPYARD and MARKET ----
+
+TEST_F(Device, ShipyardRowsPerClassAndTheSummary) {
+  struct Case {
+    const char* state;
+    std::vector<std::string> lines;  // whole lines of the page's text
+    const char* absent;              // nowhere on the page
+  };
+  const Case cases[] = {
+      {test::kTradeDevice,
+       {"| Earth | Xebec | 250,000 cr | 40 t | fast |", "| Io | Yawl | ? | 1 t | slow |",
+        "Your ships: Kestrel (Sol), Lark (Vega)"},
+       "Moon"},
+      {R"({"pcd":true,"shipyard":{"yards":[{"nid":1,"planet":"Moon","classes":[]},{"nid":2,"planet":"Io"}],
+          "owned":[]}})",
+       {"No shipyard in this system.  You own no ships yet."},
+       "Moon"},
+      {R"({"pcd":true})", {"No shipyard in this system.  You own no ships yet."}, "Your ships"},
+      {R"({"pcd":true,"shipyard":{"yards":[{"nid":1,"planet":"Io","classes":[{"code":"A","price":-3.5}]}],
+          "owned":[{"name":"Kestrel"}]}})",
+       {"| Io | | -4 cr | 0 t | |", "Your ships: Kestrel ()"},
+       "No shipyard"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    Open(c.state);
+    w.page = 2;
+    const std::string text = "\n" + h.Text(draw) + "\n";
+    for (const std::string& line : c.lines) EXPECT_NE(text.find("\n" + line + "\n"), text.npos) << line << text;
+    EXPECT_EQ(text.find(c.absent), text.npos) << text;
+  }
+}
+
+TEST_F(Device, BuyingAShipAsksFirstAndNeedsAListedClass) {
+  Open(test::kTradeDevice);
+  w.page = 2;
+  h.Frames(2, draw);
+  // Nothing selected, a key without a bar, a class that is not listed: refused, nothing asked.
+  for (const char* sel : {"", "12", "12|Z", "5|X"}) {
+    w.selClass = sel;
+    w.status.clear();
+    ASSERT_TRUE(Click("BUY THIS SHIP"));
+    EXPECT_EQ(w.status, kNoClass) << sel;
+    EXPECT_EQ(w.statusCol, kAmber);
+    EXPECT_FALSE(Has("YES, BUY IT")) << sel;
+  }
+  ASSERT_TRUE(Click("Earth"));
+  EXPECT_EQ(w.selClass, "12|X");
+  ASSERT_TRUE(Click("BUY THIS SHIP"));
+  EXPECT_NE(h.Text(draw).find("Buy the Xebec at Earth for 250,000 cr?"), std::string::npos);
+  EXPECT_TRUE(Sent().empty()) << "only asked";
+  ASSERT_TRUE(Click("YES, BUY IT"));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{R"("a":"buyship","nid":12,"code":"X")"}));
+  EXPECT_EQ(w.status, kBuying);
+  EXPECT_EQ(w.statusCol, kDim);
+  EXPECT_FALSE(Has("YES, BUY IT")) << "closed";
+
+  // NO closes without sending; a class without a price asks for "?".
+  w.selClass = "5|Y";
+  ASSERT_TRUE(Click("BUY THIS SHIP"));
+  EXPECT_NE(h.Text(draw).find("Buy the Yawl at Io for ??"), std::string::npos);
+  ASSERT_TRUE(Click("NO"));
+  EXPECT_FALSE(Has("NO"));
+  EXPECT_TRUE(Sent().empty());
+
+  // The row goes while the question is open: the question is blank.
+  ASSERT_TRUE(Click("BUY THIS SHIP"));
+  ASSERT_TRUE(Has("YES, BUY IT"));
+  State(R"({"pcd":true,"shipyard":{"yards":[{"nid":12,"planet":"Earth","classes":[{"code":"X","name":"Xebec"}]}]}})");
+  EXPECT_FALSE(Has("YES, BUY IT"));
+  EXPECT_FALSE(Has("NO"));
+  EXPECT_EQ(h.Text(draw).find("Buy the"), std::string::npos);
+  h.Click(5, 950, draw);  // outside the question: it closes
+  h.Frames(2, draw);
+  ASSERT_TRUE(Click("Earth"));
+  EXPECT_FALSE(Has("YES, BUY IT"));
+
+  // A text yard id goes quoted.
+  Open(R"({"pcd":true,"shipyard":{"yards":[{"nid":"Y\",\"nid\":1","planet":"Moon","classes":[{"code":7}]}]}})");
+  ASSERT_TRUE(Click("Moon"));
+  ASSERT_TRUE(Click("BUY THIS SHIP"));
+  ASSERT_TRUE(Click("YES, BUY IT"));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{R"("a":"buyship","nid":"Y\",\"nid\":1","code":"7")"}));
+}
+
+TEST_F(Device, MarketRowsAndTheSummary) {
+  struct Case {
+    const char* state;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {test::kTradeDevice,
+       {"| Mars | ore | 12 cr | 10 cr | 500 t | made here |", "| Mars | Food rations | ? | 8 cr | 0 t | wanted here |",
+        "Hold of Kestrel: 30 / 1,200 t (20 t ore, 10 t food)    Credits carried: 1,234,567 cr"}},
+      {R"({"pcd":true,"market":{"markets":[{"pid":1,"planet":"Io","goods":[]}]}})",
+       {"No commodity market in this system.  No ship of yours in this system - market orders need your ship's "
+        "hold here.    Credits carried: 0 cr"}},
+      {R"({"pcd":true,"market":{"markets":[{"pid":1,"planet":"Io","goods":[{"good":"gas","name":7,"made":0,
+          "wanted":0}]}],"hold":{"ship":"Lark","used":true,"cap":"big","cargo":[]},"credits":"lots"}})",
+       {"| Io | gas | ? | ? | 0 t | |", "Hold of Lark: 1 / 0 t (empty)    Credits carried: 0 cr"}},
+  };
+  h.Size(1800, 960);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    Open(c.state);
+    ImGui::SetWindowSize("##pcd", ImVec2(1780, 920));
+    w.page = 3;
+    h.Frames(2, draw);
+    const std::string text = "\n" + h.Text(draw) + "\n";
+    for (const std::string& line : c.lines) EXPECT_NE(text.find("\n" + line + "\n"), text.npos) << line << text;
+  }
+}
+
+TEST_F(Device, TradingSendsTheGoodAndTheClampedTons) {
+  Open(test::kTradeDevice);
+  w.page = 3;
+  h.Frames(2, draw);
+  ASSERT_TRUE(Click("BUY"));
+  EXPECT_EQ(w.status, kNoGoods);
+  EXPECT_EQ(w.statusCol, kAmber);
+  ASSERT_TRUE(Click("Mars"));
+  ASSERT_TRUE(Click("BUY"));
+  EXPECT_EQ(w.status, kTrading);
+  EXPECT_EQ(w.statusCol, kDim);
+
+  // Typed amounts are clamped; 0 tons still goes out; a good no longer listed is still sent.
+  struct Case {
+    const char* typed;
+    int tons;
+  };
+  const Case cases[] = {{"-5", 0}, {"2000000", 1000000}, {"250", 250}, {"0", 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(h.Click("##tons", draw));
+    h.Key(ImGuiMod_Ctrl, true);
+    h.Press(ImGuiKey_A, draw);
+    h.Key(ImGuiMod_Ctrl, false);
+    h.Chars(c.typed);
+    h.Frame(draw);
+    h.Press(ImGuiKey_Enter, draw);
+    h.Frames(2, draw);
+    EXPECT_EQ(w.tons, c.tons) << c.typed;
+  }
+  ASSERT_TRUE(Click("SELL"));
+  w.selGood = "9|gold";
+  w.tons = 3;
+  ASSERT_TRUE(Click("BUY"));
+  w.selGood = "G\"|a\"b";
+  ASSERT_TRUE(Click("SELL"));
+  EXPECT_EQ(Sent(),
+            (std::vector<std::string>{
+                R"("a":"buy","pid":9,"good":"ore","tons":10)", R"("a":"sell","pid":9,"good":"ore","tons":0)",
+                R"("a":"buy","pid":9,"good":"gold","tons":3)", R"("a":"sell","pid":"G\"","good":"a\"b","tons":3)"}));
+  w.selGood = "ore";
+  ASSERT_TRUE(Click("SELL"));
+  EXPECT_TRUE(Sent().empty()) << "a key without a bar";
+  EXPECT_EQ(w.status, kNoGoods);
+}
+
+// ---- MISSIONS ----
+
+TEST_F(Device, TheActiveMissionTicksOffItsSteps) {
+  struct Case {
+    const char* active;  // the "active" member
+    std::vector<std::string> lines;
+    int done;  // lines in green
+  };
+  const Case cases[] = {
+      {R"({"title":"Convoy","credits":900,"xp":250,"objectives":["Meet","Load","Fly","Unload"],"step":2})",
+       {"ACTIVE: Convoy  (reward 900 cr, 250 XP)", "  [done] Meet", "  [done] Load", "  [ ] Fly", "  [ ] Unload"},
+       2},
+      {R"({"title":"Convoy","credits":"lots","xp":true,"objectives":["Meet","Load"]})",
+       {"ACTIVE: Convoy  (reward ?, 1 XP)", "  [ ] Meet", "  [ ] Load"},
+       0},
+      {R"({"title":"T","credits":1,"objectives":["Meet",5,"Fly"],"step":"2"})",
+       {"ACTIVE: T  (reward 1 cr, 0 XP)", "  [ ] Meet", "  [ ] ", "  [ ] Fly"},
+       0},
+      {R"({"title":"T","credits":1,"objectives":["Meet",5,"Fly"],"step":2.9})",
+       {"  [done] Meet", "  [done] ", "  [ ] Fly"},
+       2},
+      {R"({"title":"T","objectives":["Meet"],"step":-1})", {"  [ ] Meet"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.active);
+    Open(std::string(R"({"pcd":true,"missions":{"offers":[],"active":)") + c.active + "}}");
+    w.page = 4;
+    h.Frames(2, draw);
+    const std::string text = "\n" + h.Text(draw) + "\n";
+    for (const std::string& line : c.lines) EXPECT_NE(text.find("\n" + line + "\n"), text.npos) << line << text;
+    EXPECT_EQ(Count(text, "[done]"), static_cast<std::size_t>(c.done));
+    EXPECT_EQ(Drew(kGreen), c.done > 0) << "done lines in green";
+    EXPECT_EQ(text.find("Nobody offers"), text.npos) << "an active mission without offers";
+  }
+}
+
+TEST_F(Device, OffersAndTheNoMissionLine) {
+  struct Case {
+    const char* state;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {R"({"pcd":true})", {"No active mission.  Nobody offers assignments in this system."}},
+      {R"({"pcd":true,"missions":{"active":[1],"offers":{"giver":1}}})",
+       {"No active mission.  Nobody offers assignments in this system."}},
+      {test::kTradeDevice,
+       {"| Escort | 50 cr | 5 XP | Go to Mars |", "| Survey | ? | 1 XP | Scan Io |",
+        "[ ACCEPT ] The orders go into a free hand."}},
+      {R"({"pcd":true,"missions":{"offers":[{"giver":1,"mission":2,"title":"Haul","credits":-12345.6,"xp":"9"}]}})",
+       {"No active mission.", "| Haul | -12,346 cr | 0 XP | |"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    Open(c.state);
+    w.page = 4;
+    const std::string text = "\n" + h.Text(draw) + "\n";
+    for (const std::string& line : c.lines) EXPECT_NE(text.find("\n" + line + "\n"), text.npos) << line << text;
+  }
+
+  Open(test::kTradeDevice);
+  w.page = 4;
+  h.Frames(2, draw);
+  ASSERT_TRUE(Click("ACCEPT"));
+  EXPECT_EQ(w.status, kNoOffer);
+  EXPECT_EQ(w.statusCol, kAmber);
+  ASSERT_TRUE(Click("Escort"));
+  ASSERT_TRUE(Click("ACCEPT"));
+  EXPECT_EQ(w.status, kAccepting);
+  EXPECT_EQ(w.statusCol, kDim);
+  ASSERT_TRUE(Click("Survey"));
+  ASSERT_TRUE(Click("ACCEPT"));
+  w.selOffer = "3|gone";
+  ASSERT_TRUE(Click("ACCEPT"));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{R"("a":"accept","giver":3,"mission":"m1")",
+                                              R"("a":"accept","giver":"G-1","mission":"7")",
+                                              R"("a":"accept","giver":3,"mission":"gone")"}))
+      << "a stale offer is still sent";
+}
+
+// ---- DEFENSE ----
+
+TEST_F(Device, PlatformRowsAndTheAskingPlatform) {
+  Open(test::kTradeDevice);
+  w.page = 5;
+  h.Frames(2, draw);
+  EXPECT_EQ(w.selPlatform, "23") << "the first asking platform";
+  const std::string text = "\n" + h.Text(draw) + "\n";
+  for (const char* line : {"Your ODPs and stations in this system. Thrusters move them only round their own planet.",
+                           "| Bastion | ODP | 2 beams | New Hope | Ring | ON | DEPLOYED (moving) |",
+                           "| Warden | ODP | 1 torp | can link: Port Sun | | | parked |",
+                           "| Sentinel | Station | 4 beams | New Hope | Wall | OFF | parked |",
+                           "| Keep | Station | | Port Sun | | OFF | DEPLOYED |",
+                           "Sentinel is linked to New Hope. Auto-deploy this platform?", "[ YES ] [ NO ]",
+                           "Pick a platform, then a pattern to read its brief."})
+    EXPECT_NE(text.find(std::string("\n") + line + "\n"), text.npos) << line << text;
+  EXPECT_TRUE(Drew(kAmber)) << "the question";
+  ASSERT_TRUE(Click("YES"));
+  ASSERT_TRUE(Click("NO"));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{R"("a":"dauto","stn":23,"all":false,"on":true)",
+                                              R"("a":"dauto","stn":23,"all":false,"on":false)"}));
+
+  // A newer state: 23 no longer asks, Keep does; the selection stays and the question goes.
+  State(R"({"pcd":true,"defense":{"stations":[{"id":23,"name":"Sentinel"},{"id":"S-3","name":"Keep","ask":true,
+    "colony":"Port Sun"}]}})");
+  EXPECT_EQ(w.selPlatform, "23");
+  EXPECT_FALSE(Has("YES"));
+  // Picking a platform by hand shows its question; the last platform with the id is the selected one.
+  State(R"({"pcd":true,"defense":{"stations":[{"id":7,"name":"A","ask":true,"colony":"X"},
+    {"id":7,"name":"B","colony":"Y"}]}})");
+  ASSERT_TRUE(Click("A"));
+  EXPECT_EQ(w.selPlatform, "7");
+  EXPECT_FALSE(Has("YES")) << "the second 7 does not ask";
+  // A platform without an id never takes the empty selection.
+  w.selPlatform.clear();
+  State(R"({"pcd":true,"defense":{"stations":[{"name":"Nobody","ask":true,"colony":"X"}]}})");
+  EXPECT_EQ(w.selPlatform, "");
+  EXPECT_FALSE(Has("YES"));
+  ASSERT_TRUE(Click("DEPLOY NOW"));
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(w.status, kNoPlatform);
+}
+
+TEST_F(Device, PlatformCommandsPatternsAndTheWholeGroup) {
+  Open(test::kTradeDevice);
+  w.page = 5;
+  h.Frames(2, draw);
+  ASSERT_TRUE(Click("Warden"));
+  ASSERT_TRUE(Click("SET PATTERN"));
+  EXPECT_EQ(w.status, kNoPattern);
+  EXPECT_EQ(w.statusCol, kAmber);
+  for (const char* b : {"LINK TO COLONY", "UNLINK", "DEPLOY NOW", "STAND DOWN"}) ASSERT_TRUE(Click(b)) << b;
+  EXPECT_EQ(Sent(), (std::vector<std::string>{
+                        R"("a":"dlink","stn":22,"all":false)", R"("a":"dunlink","stn":22,"all":false)",
+                        R"("a":"ddeploy","stn":22,"all":false)", R"("a":"dstand","stn":22,"all":false)"}));
+  EXPECT_EQ(w.status, kSignalling);
+
+  ASSERT_TRUE(Click("whole colony group"));
+  EXPECT_TRUE(w.wholeGroup);
+  ASSERT_TRUE(Click("Wall"));
+  EXPECT_NE(h.Text(draw).find("\nWall - Shield wall: Faces the sun\n"), std::string::npos);
+  ASSERT_TRUE(Click("Ring"));
+  EXPECT_EQ(w.selPattern, "ring");
+  EXPECT_NE(h.Text(draw).find("\nRing2 - Late ring: The later one\n"), std::string::npos) << "the last match";
+  ASSERT_TRUE(Click("SET PATTERN"));
+  ASSERT_TRUE(Click("AUTO-DEPLOY ON"));
+  ASSERT_TRUE(Click("AUTO-DEPLOY OFF"));
+  ASSERT_TRUE(Click("UNLINK"));
+  w.selPattern = "gone";
+  h.Frame(draw);
+  EXPECT_NE(h.Text(draw).find("Pick a platform, then a pattern to read its brief."), std::string::npos);
+  ASSERT_TRUE(Click("SET PATTERN"));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{
+                        R"("a":"dpattern","stn":22,"all":true,"p":"ring")",
+                        R"("a":"dauto","stn":22,"all":true,"on":true)", R"("a":"dauto","stn":22,"all":true,"on":false)",
+                        R"("a":"dunlink","stn":22,"all":true)", R"("a":"dpattern","stn":22,"all":true,"p":"gone")"}));
+
+  // An error replaces the help line; the table and the buttons stay.
+  State(R"({"pcd":true,"defense":{"error":"Signal lost.","stations":[{"id":22,"name":"Warden"}]}})");
+  std::string text = h.Text(draw);
+  EXPECT_EQ(text.rfind("Signal lost.\n", 0), 0u) << text;
+  EXPECT_EQ(text.find("Your ODPs"), text.npos);
+  EXPECT_NE(text.find("| Warden |"), text.npos);
+  ASSERT_TRUE(Click("DEPLOY NOW"));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{R"("a":"ddeploy","stn":22,"all":true)"}));
+
+  // Without platforms (or without "defense") every command is refused.
+  for (const char* state : {R"({"pcd":true,"defense":{"stations":[],"patterns":[{"key":"ring","label":"Ring"}]}})",
+                            R"({"pcd":true,"defense":{"stations":{"id":22}}})", R"({"pcd":true})"}) {
+    SCOPED_TRACE(state);
+    State(state);
+    EXPECT_EQ(h.Text(draw).rfind("You own no ODPs or stations in this system.\n", 0), 0u);
+    w.selPattern = "ring";
+    for (const char* b :
+         {"LINK TO COLONY", "UNLINK", "DEPLOY NOW", "STAND DOWN", "SET PATTERN", "AUTO-DEPLOY ON", "AUTO-DEPLOY OFF"}) {
+      w.status.clear();
+      ASSERT_TRUE(Click(b)) << b;
+      EXPECT_EQ(w.status, kNoPlatform) << b;
+    }
+    EXPECT_TRUE(Sent().empty());
+  }
+}
+
+// ---- All pages ----
+
+TEST_F(Device, PageTextsFromTheStateAreDrawnVerbatim) {
+  const std::string bad = "%s%s%n";
+  Open(R"({"pcd":true,"shipyard":{"yards":[{"nid":1,"planet":"%s%s%n","classes":[{"code":"%s","name":"%s%s%n"}]}],
+    "owned":[{"name":"%s%s%n","where":"%n"}]},
+    "market":{"hold":{"ship":"%s%s%n","cargo":{"%s%s%n":1}}},
+    "missions":{"active":{"title":"%s%s%n","objectives":["%s%s%n"]}},
+    "defense":{"error":"%s%s%n","stations":[{"id":1,"name":"%s%s%n","colony":"%s%s%n","ask":true}],
+      "patterns":[{"key":"k","label":"%s%s%n","name":"%s%s%n","brief":"%s%s%n"}]}})");
+  w.page = 2;
+  w.selClass = "1|%s";
+  h.Frame(draw);
+  ASSERT_TRUE(Click("BUY THIS SHIP"));
+  std::string text = h.Text(draw);
+  EXPECT_NE(text.find("Buy the %s%s%n at %s%s%n for ??"), text.npos) << text;
+  EXPECT_NE(text.find("Your ships: %s%s%n (%n)"), text.npos) << text;
+  h.Click(5, 950, draw);
+  struct Case {
+    int page;
+    std::size_t count;  // of the bad text
+  };
+  for (const Case& c : {Case{3, 2}, Case{4, 2}, Case{5, 9}}) {
+    w.page = c.page;
+    w.selPattern = "k";
+    h.Frames(2, draw);
+    text = h.Text(draw);
+    EXPECT_EQ(Count(text, bad), c.count) << c.page << text;
+  }
+}
+
 // ---- The repair console ----
 
 TEST_F(Device, TheRepairBodyFollowsTheState) {
@@ -1046,6 +1417,24 @@ TEST_F(Device, SteadyFramesAllocateNothing) {
   h.Frame(draw);
   EXPECT_EQ(Allocations(draw), 0) << "with a status line";
 
+  // The trading and defence pages with their selections, the purchase question open.
+  Open(test::kTradeDevice);
+  w.page = 2;
+  w.selClass = "5|Y";
+  h.Frame(draw);
+  ASSERT_TRUE(Click("BUY THIS SHIP"));
+  ASSERT_TRUE(Has("YES, BUY IT"));
+  EXPECT_EQ(Allocations(draw), 0) << "SHIPYARD";
+  w.page = 3;
+  w.selGood = "9|food";
+  EXPECT_EQ(Allocations(draw), 0) << "MARKET";
+  w.page = 4;
+  w.selOffer = "G-1|7";
+  EXPECT_EQ(Allocations(draw), 0) << "MISSIONS";
+  w.page = 5;
+  w.selPattern = "wall";
+  EXPECT_EQ(Allocations(draw), 0) << "DEFENSE";
+
   OpenRepair(test::kPanelNear);
   ASSERT_TRUE(Click("Fabricator and parts store", drawRepair));
   ASSERT_TRUE(Click("My parts bag", drawRepair));
@@ -1055,29 +1444,40 @@ TEST_F(Device, SteadyFramesAllocateNothing) {
 
 TEST_F(Device, HostileStatesNeverFailTheWindows) {
   int runs = 0;
-  const net::Json device = Parsed(test::kFullDevice);
-  test::ForEachVariant(device, [&](const std::string& where, const net::Json& v) {
-    SCOPED_TRACE(where);
-    w.state = v;
-    w.counter = link.Counter();
-    for (int page : {0, 1, 2, 3, 4, 5}) {
-      w.page = page;
-      h.Frame(draw);
-    }
-    IdText(v["fleet"]["ships"][0]["id"], w.selShip);
-    w.FleetOrder(link, "status");
-    IdText(v["defense"]["stations"][0]["id"], w.selPlatform);
-    w.PlatformAction(link, "dauto", ",\"on\":true");
-    std::string body;
-    BuyShipBody(
-        IdText(v["shipyard"]["yards"][0]["nid"]) + "|" + IdText(v["shipyard"]["yards"][0]["classes"][0]["code"]), body);
-    TradeBody(true,
-              IdText(v["market"]["markets"][0]["pid"]) + "|" + v["market"]["markets"][0]["goods"][0]["good"].str(),
-              w.tons, body);
-    AcceptBody(IdText(v["missions"]["offers"][0]["giver"]) + "|" + IdText(v["missions"]["offers"][0]["mission"]), body);
-    Money(v["market"]["credits"]);
-    ++runs;
-  });
+  for (const char* fixture : {test::kFullDevice, test::kTradeDevice}) {
+    // Selections of the fixture's rows, and the purchase question open.
+    w.selClass = "12|X";
+    w.selGood = "9|ore";
+    w.selOffer = "3|m1";
+    w.selPattern = "ring";
+    w.selPlatform.clear();
+    const net::Json device = Parsed(fixture);
+    test::ForEachVariant(device, [&](const std::string& where, const net::Json& v) {
+      SCOPED_TRACE(where);
+      w.state = v;
+      w.counter = link.Counter();
+      for (int page : {0, 1, 2, 3, 4, 5}) {
+        w.page = page;
+        h.Frame(draw);
+        if (page == 2 && h.Click("BUY THIS SHIP", draw)) h.Frame(draw);
+      }
+      IdText(v["fleet"]["ships"][0]["id"], w.selShip);
+      w.FleetOrder(link, "status");
+      IdText(v["defense"]["stations"][0]["id"], w.selPlatform);
+      w.PlatformAction(link, "dauto", ",\"on\":true");
+      std::string body;
+      BuyShipBody(
+          IdText(v["shipyard"]["yards"][0]["nid"]) + "|" + IdText(v["shipyard"]["yards"][0]["classes"][0]["code"]),
+          body);
+      TradeBody(true,
+                IdText(v["market"]["markets"][0]["pid"]) + "|" + v["market"]["markets"][0]["goods"][0]["good"].str(),
+                w.tons, body);
+      AcceptBody(IdText(v["missions"]["offers"][0]["giver"]) + "|" + IdText(v["missions"]["offers"][0]["mission"]),
+                 body);
+      Money(v["market"]["credits"]);
+      ++runs;
+    });
+  }
   for (const std::string& q : link.TestQueued()) EXPECT_FALSE(Members(q).empty()) << q;
 
   // The repair fixtures, with both headers open and a socket chosen.
