@@ -345,7 +345,7 @@ TEST_F(Stations, SteadyFrameAllocatesOnlyItsCopies) {
   for (int i = 0; i < 30; ++i)
     Line("a server line long enough not to fit in a string's own bytes " + std::to_string(i));
   rig.ui.Record(false);
-  for (int t : {2, 5, 0}) {
+  for (int t : {0, 1, 2, 3, 4, 5, 6}) {
     Tab(t);
     rig.ui.Frames(4, draw);
     test::g_newCount = 0;
