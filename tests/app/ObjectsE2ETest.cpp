@@ -45,13 +45,14 @@ class EndToEndObjects : public test::WorldRun {
       }
     return n;
   }
-  // Bright, bluish pixels (beam sparks and columns).
+  // Bright, bluish pixels (beam sparks and columns); bluer than the window style's title strips and borders, whose
+  // share of the picture changes with the focus.
   static int Beamish(const test::Image& im) {
     int n = 0;
     for (int y = 0; y < im.h; ++y)
       for (int x = 0; x < im.w; ++x) {
         const unsigned char* p = im.At(x, y);
-        n += p[2] > 200 && p[2] > p[0] + 40 && p[1] > 150;
+        n += p[2] > 200 && p[2] > p[0] + 65 && p[1] > 150;
       }
     return n;
   }
@@ -103,7 +104,7 @@ TEST_F(EndToEndObjects, PeopleAndThingsShowBeamInAndARightClickWalksToThePickedT
   ASSERT_TRUE(Wait([&] { return ShotsAfter(added).size() >= 4; }));
   int beam = 0;
   for (const std::string& f : ShotsAfter(added)) beam = std::max(beam, Beamish(test::LoadPng(f)));
-  EXPECT_GT(beam, Beamish(with) + 20);
+  EXPECT_GT(beam, Beamish(with) + 20) << beam << " against " << Beamish(with);
 
   // The scripted right-clicks in the middle of the picture send walk orders to the floor point there.
   ASSERT_TRUE(LogHas({"TESTCLICK R 400 250", "WALK to "}, 240));
