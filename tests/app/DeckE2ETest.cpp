@@ -230,6 +230,9 @@ TEST_F(EndToEndDecks, CaptainsChairShowsTheCommandStationUntilTheSeatIsLeft) {
 }
 
 TEST_F(EndToEndDecks, CommandStationPanelsSendTheirOrders) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "its scripted row click is too slow to land under AddressSanitizer; the regular pass runs it";
+#endif
   // The chair's station from the full fixture: the scan of the locked target, a ship command, a row click and the
   // selection row's "Target", which carries the clicked contact as the scope.
   test::FakeSideService side;

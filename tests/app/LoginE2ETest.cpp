@@ -228,6 +228,9 @@ TEST_F(EndToEndLogin, TestLogInChooseTheSecondCharacter) {
 }
 
 TEST_F(EndToEndLogin, SilentServerShowsTheBusyViewUntilCancel) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "its pictures of the busy view are too slow under AddressSanitizer; the regular pass runs it";
+#endif
   test::FakeServer server;
   server.password = "";
   server.On(test::FakeServer::kLogin, 105, nullptr);  // no answer to the login record
