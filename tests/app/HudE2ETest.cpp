@@ -544,6 +544,10 @@ class EndToEndOlderLook : public EndToEndHud {
 };
 
 TEST_F(EndToEndOlderLook, NotesOpenOnceAndF2ShowsTheBackpackAndF6TheComms) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP()
+      << "its two program starts and picture waits are too slow under AddressSanitizer; the regular pass runs it";
+#endif
   const std::string notes =
       "== The Orvane Wars client: what changed in this build ==\r\n"
       "New\r\n"
