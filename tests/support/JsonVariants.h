@@ -4,6 +4,7 @@
 // values that JSON text cannot carry (NaN, infinity) are made on the parsed value, so the window sees them as the
 // link's parser never would but a later one might. No Dear ImGui.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -62,6 +63,38 @@ inline void ForEachVariant(const net::Json& root,
   net::Json work = root;
   for (const auto& [name, v] : values) visit("root = " + name, v);
   detail::Vary(work, work, "", values, visit);
+}
+
+// JSON text of a value (NaN and infinity as "nan" and "inf", which the side links' parser reads).
+inline void DumpJson(const net::Json& j, std::string& out) {
+  switch (j.type) {
+    case 1: out += j.b ? "true" : "false"; break;
+    case 2: {
+      char num[40];
+      std::snprintf(num, sizeof num, "%.17g", j.num);
+      out += num;
+      break;
+    }
+    case 3: out += net::Json::Quote(j.s); break;
+    case 4:
+      out += '[';
+      for (std::size_t i = 0; i < j.items.size(); ++i) {
+        if (i) out += ',';
+        DumpJson(j.items[i], out);
+      }
+      out += ']';
+      break;
+    case 5:
+      out += '{';
+      for (std::size_t i = 0; i < j.members.size(); ++i) {
+        if (i) out += ',';
+        out += net::Json::Quote(j.members[i].first) + ":";
+        DumpJson(j.members[i].second, out);
+      }
+      out += '}';
+      break;
+    default: out += "null";
+  }
 }
 
 }  // namespace test

@@ -34,38 +34,6 @@ net::Json Parse(const std::string& text) {
   return j;
 }
 
-// JSON text of a value (NaN and infinity as "nan" and "inf", which the link's parser reads).
-void Dump(const net::Json& j, std::string& out) {
-  switch (j.type) {
-    case 1: out += j.b ? "true" : "false"; break;
-    case 2: {
-      char num[40];
-      std::snprintf(num, sizeof num, "%.17g", j.num);
-      out += num;
-      break;
-    }
-    case 3: out += net::Json::Quote(j.s); break;
-    case 4:
-      out += '[';
-      for (std::size_t i = 0; i < j.items.size(); ++i) {
-        if (i) out += ',';
-        Dump(j.items[i], out);
-      }
-      out += ']';
-      break;
-    case 5:
-      out += '{';
-      for (std::size_t i = 0; i < j.members.size(); ++i) {
-        if (i) out += ',';
-        out += net::Json::Quote(j.members[i].first) + ":";
-        Dump(j.members[i].second, out);
-      }
-      out += '}';
-      break;
-    default: out += "null";
-  }
-}
-
 // A plan made directly: `w` x `h` tiles of `fill` from (x0, z0).
 Deck Plain(int w, int h, char fill = '.', int x0 = 0, int z0 = 0) {
   Deck d;
@@ -1254,7 +1222,7 @@ TEST_F(DeckMapTab, HostileMapsNeverFailTheWindow) {
   test::ForEachVariant(page["pages"][0]["map"], [&](const std::string& where, const net::Json& map) {
     SCOPED_TRACE(where);
     std::string text;
-    Dump(map, text);
+    test::DumpJson(map, text);
     Deliver("poll", R"({"ok":1,"term":)" + test::MapPage(text) + "}");
     h.Button(true);
     h.Frame(draw);
@@ -1269,7 +1237,7 @@ TEST_F(DeckMapTab, HostileMapsNeverFailTheWindow) {
   test::ForEachVariant(reply, [&](const std::string& where, const net::Json& v) {
     SCOPED_TRACE(where);
     std::string text;
-    Dump(v, text);
+    test::DumpJson(v, text);
     Deliver("deckmap", text);
     Deliver("deckpos", text);
     w.SetTarget("Sickbay", 2, 55.5f, 58.5f);

@@ -52,41 +52,9 @@ std::string PollWith(const std::string& term, const std::string& more = "") {
   return R"({"ok":1,"term":)" + term + (more.empty() ? "" : "," + more) + "}";
 }
 
-// JSON text of a value, for the link's seam (NaN and infinity as "nan" and "inf", which its parser reads).
-void Dump(const net::Json& j, std::string& out) {
-  switch (j.type) {
-    case 1: out += j.b ? "true" : "false"; break;
-    case 2: {
-      char num[40];
-      std::snprintf(num, sizeof num, "%.17g", j.num);
-      out += num;
-      break;
-    }
-    case 3: out += net::Json::Quote(j.s); break;
-    case 4:
-      out += '[';
-      for (std::size_t i = 0; i < j.items.size(); ++i) {
-        if (i) out += ',';
-        Dump(j.items[i], out);
-      }
-      out += ']';
-      break;
-    case 5:
-      out += '{';
-      for (std::size_t i = 0; i < j.members.size(); ++i) {
-        if (i) out += ',';
-        out += net::Json::Quote(j.members[i].first) + ":";
-        Dump(j.members[i].second, out);
-      }
-      out += '}';
-      break;
-    default: out += "null";
-  }
-}
-
 std::string Text(const net::Json& j) {
   std::string t;
-  Dump(j, t);
+  test::DumpJson(j, t);
   return t;
 }
 
