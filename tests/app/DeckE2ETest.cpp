@@ -3,7 +3,8 @@
 // aboard, a ship record sent once the deck stands reaches the scripted shield line and the tactical key, and the
 // captain's chair of a fake fleet-command service brings up the command station until the seat is left; the
 // engineering console draws the own ship's record and sends its mode, and the teleporter console's keys reach the
-// server as chat lines, as do the stations window's.
+// server as chat lines, as do the stations window's; the communications and science consoles show the own ship and
+// say their commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -509,6 +510,76 @@ TEST_F(EndToEndDecks, ShipOperationsConsoleShowsTheShipAndSendsItsOrders) {
   RecordProperty("shot", run.dir + shownShot);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+}
+
+TEST_F(EndToEndDecks, CommunicationsAndScienceConsolesOneAtATime) {
+  // Aboard, the own ship (sensors and comm array fitted and on, alert 1, the COMMNET on channel 1) and Kestrel in
+  // its star system come once the deck stands. "=comms" opens the communications console, whose "Contacts" asks the
+  // server; "=comms" closes it, "=sci" opens the science console, whose "Scan planet" says "/scan".
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""}};
+  more.args = {"--size", "1280x800", "--keys",
+               test::Steps({{16, "=comms"}, {26, "@Contacts"}, {36, "=comms"}, {37, "=sci"}, {47, "@Scan planet"}})};
+  bool asked = false, contacts = false, scan = false, commsShown = false, sciShown = false;
+  std::string commsShot, sciShot;
+  const auto said = [](const test::FakeServer& server, const std::string& text) {
+    for (const test::FakeServer::Got& g : server.Received(test::FakeServer::kGame)) {
+      if (g.id != 133 || g.payload.size() < 5) continue;
+      const char* t = reinterpret_cast<const char*>(g.payload.data() + 4);
+      if (std::string(t, strnlen(t, g.payload.size() - 4)) == text) return true;
+    }
+    return false;
+  };
+  // The amber of "General Quarters" and of the lit "GQ" pill; the floor colour of the internal scan's plan.
+  const auto amber = [](const Image& i) { return Near(i, 700, 180, 1000, 320, 243, 176, 43); };
+  const auto plan = [](const Image& i) { return Near(i, 640, 300, 1280, 800, 29, 74, 120, 4); };
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    wt::Bytes ext = wt::FullShipExt();
+    wt::Put(ext, 64, 1);
+    wt::Put(ext, 304, 1);
+    wt::PutShipSlot(ext, 35, 9001, 100, 0, 1);
+    wt::PutShipSlot(ext, 36, 9002, 100, 0, 1);
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(7, "Wanderer", 12, 0, ext))));
+    wt::Bytes kestrel = wt::OtherShip(9, 12, "Kestrel");
+    wt::PutF(kestrel, 8 + 128, 0.004f);
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(171, kestrel)));
+    // The newest picture after a log line, when it shows what is wanted.
+    const auto shot = [&](const char* after, std::string& name, const std::function<bool(const Image&)>& want,
+                          double t) {
+      return test::WaitUntil(
+          [&] {
+            const std::string text = test::ReadFile(dir + "ovrn.log");
+            const std::size_t from = text.find(after);
+            if (from == std::string::npos) return false;
+            const std::string mark = "Screenshot saved: ";
+            const std::size_t at = text.rfind(mark);
+            if (at == std::string::npos || at < from) return false;
+            name = text.substr(at + mark.size(), text.find('\n', at) - at - mark.size());
+            const Image img = test::LoadPng(dir + name);
+            return img.w == 1280 && want(img);
+          },
+          test::StepDeadline(t, 240));
+    };
+    asked = server.WaitFor(test::FakeServer::kGame, 238, static_cast<int>(test::StepDeadline(16, 240).count()));
+    contacts = test::WaitUntil([&] { return said(server, "/comms contacts"); }, test::StepDeadline(26, 240));
+    commsShown = shot(
+        "TESTCLICK Contacts at", commsShot, [&](const Image& i) { return amber(i) > 150; }, 26);
+    scan = test::WaitUntil([&] { return said(server, "/scan"); }, test::StepDeadline(47, 240));
+    sciShown = shot(
+        "TESTCLICK Scan planet at", sciShot, [&](const Image& i) { return plan(i) > 2000; }, 47);
+  };
+  const test::DeckRun run = test::RunOnDeck("commsci", "127.0.135.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  EXPECT_TRUE(asked) << "238 once the console shows\n" << run.log;
+  EXPECT_TRUE(contacts) << run.log;
+  EXPECT_TRUE(scan) << run.log;
+  EXPECT_TRUE(commsShown) << run.dir << commsShot;
+  EXPECT_TRUE(sciShown) << run.dir << sciShot;
+  RecordProperty("comms", run.dir + commsShot);
+  RecordProperty("science", run.dir + sciShot);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
 }
 
 TEST_F(EndToEndDecks, CommandStationMapArmrestAndSystemDetails) {

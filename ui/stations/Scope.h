@@ -1,6 +1,6 @@
 #pragma once
-// The short-range sensor scope the officer consoles share (this folder only), and the test seam on their copy of
-// the space picture. Main thread, inside a begun window.
+// The short-range sensor scope the officer consoles share (this folder only), the newest system lines of the chat,
+// and the test seam on their copy of the space picture. Main thread, inside a begun window.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,12 +9,20 @@
 #include "net/WorldTypes.h"
 #include "ui/stations/Canvas.h"
 
+namespace net {
+class Session;
+}
+
 namespace ui {
 
 // The scope panel at (5, 5)-(256, 227): plots the contacts of the own star system round the own ship, changes
 // pick (0 none) and mag through its pills and clicks. Sends nothing.
 void ScopePanel(const canvas::L& l, const net::SpaceInfo& space, const net::SpaceContact* own, unsigned& pick,
                 float& mag);
+
+// The newest system lines among the last 40 chat lines, newest at the bottom of the canvas rectangle (x, y, w, h),
+// wrapped to its width and clipped to it.
+void Replies(net::Session& session, const canvas::L& l, float x, float y, float w, float h);
 
 // Test seam: when set, the consoles hand their copy of the space picture to it right after taking it (contact
 // fields the world does not decode yet, such as the tow and transponder words).
