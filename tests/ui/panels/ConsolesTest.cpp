@@ -1576,6 +1576,7 @@ constexpr ImU32 kHelmHint = 0xFFAA886F;
 
 // The own ship of message 111: the record's words as the helm reads them, with or without its extension.
 struct HelmShip {
+  std::uint32_t id = kOwnId;
   std::uint32_t system = kHelmSystem;
   std::uint32_t warp = 0;
   std::uint32_t orbit = 0;
@@ -1594,7 +1595,7 @@ wt::Bytes HelmRecord(const HelmShip& s) {
   wt::Bytes ext = wt::ShipExt();
   wt::Put(ext, 12, s.dest);
   for (int i = 0; i < 2; ++i) Slot(ext, 2 + i, s.fitted[i], s.health[i], s.powered[i]);
-  wt::Bytes p = wt::OwnShipRecord(kOwnId, "Own", s.system, s.speed, s.ext ? ext : wt::Bytes{});
+  wt::Bytes p = wt::OwnShipRecord(s.id, "Own", s.system, s.speed, s.ext ? ext : wt::Bytes{});
   wt::Put(p, 92, s.orbit);
   wt::Put(p, 120, s.warp);
   for (int i = 0; i < 3; ++i) {
@@ -2221,6 +2222,20 @@ TEST_F(HelmConsole, EnginePowerWaitsForTheDetailRecordAndSwitchesFittedEngines) 
     ASSERT_TRUE(ClickLabel("##lcd_fe_PWR"));
     EXPECT_EQ(rig.TakeRaw(), c.sent) << c.what;
   }
+  // The detail record coming on its own after the ship's record.
+  HelmShip bare;
+  bare.id = kOwnId + 1;  // a ship never seen with a detail record
+  bare.ext = false;
+  Own(bare);
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(ClickLabel("##lcd_fe_PWR"));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+  wt::Bytes ext = wt::ShipExt();
+  Slot(ext, 3, 510, 50);
+  rig.Record(176, ExtMsg(bare.id, ext));
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(ClickLabel("##lcd_fe_PWR"));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"185 {3, 1, 1}"});
 }
 
 TEST_F(HelmConsole, SpeedFromSamplesRestartsAfterAPause) {
