@@ -342,7 +342,9 @@ std::string ShieldsLine(const net::SpaceInfo& sp) {
 }
 
 void RunScript(std::string& script, double now, ScriptTargets& t) {
-  while (!script.empty()) {
+  // Entries due while a scripted click presses wait for its release: a key, a pointer event or another click in
+  // between would take the click's pointer away on slow frames.
+  while (!script.empty() && !ui::TestClickPressing()) {
     KeyEntry e;
     if (!FirstEntry(script, e)) {
       core::Log("Keys script: bad entry \"%.40s\" - script dropped", script.c_str());

@@ -15,6 +15,7 @@ std::map<ImGuiID, ImRect> g_rect;        // item rectangles of the previous fram
 std::map<ImGuiID, ImRect> g_before;      // item rectangles of the frame before that
 std::map<ImGuiID, std::string> g_label;  // item labels of the previous frame
 std::string g_want;                      // label to click, empty for none
+std::string g_next;                      // label asked for while g_want's click was under way
 int g_phase = 0;                         // 0 searching, else frames of the click
 int g_wait = 0;                          // frames searched without a match
 ImVec2 g_at;                             // where the click presses
@@ -24,17 +25,18 @@ ImVec2 g_at;                             // where the click presses
 void TestClick(const std::string& label) {
   ImGuiContext* ctx = ImGui::GetCurrentContext();
   if (ctx) ctx->TestEngineHookItems = true;
-  // A request replaced between its press and its release lets the button go away from the widget, so that the
-  // abandoned click does not land and the button is not left held for every later click.
-  if (ctx && !g_want.empty() && g_phase >= 4 && g_phase < 7) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.AddMousePosEvent(-9999, -9999);
-    io.AddMouseButtonEvent(0, false);
+  // A click under way finishes first (on slow frames a later request would otherwise cut it off before its
+  // release); the latest request made meanwhile follows it. A request still searching is replaced.
+  if (!g_want.empty() && g_phase != 0) {
+    g_next = label;
+    return;
   }
   g_want = label;
   g_phase = 0;
   g_wait = 0;
 }
+
+bool TestClickPressing() { return !g_want.empty() && g_phase != 0; }
 
 void TestFrame() {
   ImGuiContext* ctx = ImGui::GetCurrentContext();
@@ -50,7 +52,10 @@ void TestFrame() {
       if (g_phase == 7) io.AddMouseButtonEvent(0, false);
       if (g_phase >= 11) {
         io.AddMousePosEvent(-9999, -9999);
-        g_want.clear();
+        g_want.swap(g_next);
+        g_next.clear();
+        g_phase = 0;
+        g_wait = 0;
       }
     } else {
       bool found = false;

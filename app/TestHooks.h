@@ -7,9 +7,14 @@
 
 namespace ui {
 
-// Requests a click on the widget whose visible label is label; replaces any
-// request in progress (one already pressing is released off its widget).
+// Requests a click on the widget whose visible label is label; replaces a
+// request still searching. A click under way finishes first, then the latest
+// request made meanwhile runs.
 void TestClick(const std::string& label);
+
+// True while a requested click moves, presses or releases the pointer: the
+// script holds its later entries until it is done.
+bool TestClickPressing();
 
 // Drives a requested click; called once per frame just before ImGui::NewFrame.
 void TestFrame();

@@ -2,9 +2,9 @@
 // tile 4.5, 6.5) and the world view loads the deck plan from the program folder's "data/maps/" and builds deck 0;
 // aboard, a ship record sent once the deck stands reaches the scripted shield line and the tactical key, and the
 // captain's chair of a fake fleet-command service brings up the command station until the seat is left; the
-// engineering console draws the own ship's record and sends its mode, and the teleporter console's keys reach the
-// server as chat lines, as do the stations window's; the communications and science consoles show the own ship and
-// say their commands.
+// engineering console draws the own ship's record and sends its mode, the teleporter console's keys reach the
+// server as chat lines, as do the stations window's, the helm console sends its throttle and destination, and the
+// communications and science consoles show the own ship and say their commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -414,7 +414,7 @@ TEST_F(EndToEndDecks, EngineeringClassicViewsFromTheStationConsolesPill) {
     }
     wt::PutSlotFloat(ext, 2, 12, 40);
     EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12, 0, ext))));
-    sent = server.WaitFor(test::FakeServer::kGame, 186, static_cast<int>(test::StepDeadline(40, 240).count()));
+    sent = server.WaitFor(test::FakeServer::kGame, 186, static_cast<int>(test::StepDeadline(36, 240).count()));
     for (const auto& g : server.Received(test::FakeServer::kGame))
       if (g.id == 186)
         for (std::size_t at = 0; at + 4 <= g.payload.size(); at += 4) words.push_back(wt::Get(g.payload, at));
@@ -719,4 +719,65 @@ TEST_F(EndToEndDecks, StationsWindowSendsItsCommandsAndShowsServerLines) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
+}
+
+TEST_F(EndToEndDecks, HelmConsoleSetsTheThrottleAndSendsTheNearestStar) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "its three scripted clicks take minutes to land under AddressSanitizer; the regular pass runs it";
+#endif
+  // Aboard with the own ship 1 ly from Kestrel, N opens the helm console; Full, the keypad's 1 (the nearest star)
+  // and NAV reach the server as the throttle and the destination.
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""},
+                {"data/systems.txt",
+                 "41 0 0 -5000000 G2V Far Reach\r\n42 0 0 -1000000 K1 Kestrel\r\n43 0 3000000 0 M3 Third Light\r\n"}};
+  more.args = {"--size", "1280x800", "--keys", test::Steps({{10, "N"}, {16, "@Full"}, {26, "@1"}, {36, "@NAV"}})};
+  std::vector<std::string> orders;
+  bool pictured = false;
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12))));
+    const bool sent =
+        server.WaitFor(test::FakeServer::kGame, 183, static_cast<int>(test::StepDeadline(36, 240).count()));
+    EXPECT_TRUE(sent) << "no destination order";
+    for (const auto& got : server.Received(test::FakeServer::kGame)) {
+      if (got.id != 180 && got.id != 183) continue;
+      std::string row = std::to_string(got.id) + " {";
+      for (std::size_t at = 0; at + 4 <= got.payload.size(); at += 4)
+        row += (at ? ", " : "") + std::to_string(wt::Get(got.payload, at));
+      orders.push_back(row + "}");
+    }
+    const auto shots = [&] {
+      const std::string text = test::ReadFile(dir + "ovrn.log");
+      int n = 0;
+      for (std::size_t p = text.find("Screenshot saved: "); p != std::string::npos;
+           p = text.find("Screenshot saved: ", p + 1))
+        ++n;
+      return n;
+    };
+    const int after = shots() + 2;
+    pictured = sent && test::WaitUntil([&] { return shots() >= after; },
+                                       std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
+  };
+  const test::DeckRun run =
+      test::RunOnDeck("helm", "127.0.109.", 1011, 450, 650, test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  ASSERT_FALSE(run.shot.empty()) << run.log;
+  EXPECT_TRUE(pictured) << run.log;
+  EXPECT_EQ(run.code, 0);
+  std::string missing;
+  EXPECT_TRUE(test::InOrder(run.log,
+                            {"Session: In the world: Ada Vance", "UI: Helm opened", "TESTCLICK Full at",
+                             "TESTCLICK 1 at", "TESTCLICK NAV at"},
+                            &missing))
+      << missing << "\n"
+      << run.log;
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+  EXPECT_EQ(orders, (std::vector<std::string>{"180 {100}", "183 {42, 0}"})) << run.log;
+
+  const Image img = test::LoadPng(run.dir + run.shot);
+  ASSERT_EQ(img.w, 1280);
+  RecordProperty("shot", run.shot);
+  // The throttle meter is full: its top segments are red.
+  const int red = Near(img, 0, 0, img.w, img.h, 0xFF, 0x4D, 0x4D, 6);
+  RecordProperty("red", red);
+  EXPECT_GT(red, 200) << run.dir << run.shot;
 }

@@ -2,6 +2,7 @@
 // item, and the shell's scripted clicks find them too.
 #include <gtest/gtest.h>
 
+#include "app/ScriptRun.h"
 #include "app/TestHooks.h"
 #include "tests/support/ImGuiHarness.h"
 
@@ -28,9 +29,9 @@ TEST(HarnessWithShell, SeesItemsThroughTheProgramsHooks) {
   EXPECT_EQ(clicks, 2);
 }
 
-// A request that replaces one still pressing its button: the first click does not land, the button is not left
-// held, and the new click and later ones do land.
-TEST(HarnessWithShell, ARequestReplacingAPressedClickReleasesItsButton) {
+// A request made while a click presses its button waits for it: both land, in order, the button is not left held,
+// and of several requests made meanwhile the latest follows. A request still searching is replaced.
+TEST(HarnessWithShell, ARequestDuringAPressedClickFollowsItsRelease) {
   test::ImGuiHarness h(640, 400);
   int first = 0, second = 0;
   auto draw = [&] {
@@ -45,14 +46,49 @@ TEST(HarnessWithShell, ARequestReplacingAPressedClickReleasesItsButton) {
   ui::TestClick("First");
   h.Frames(5, draw);  // found, then pressed in its 4th frame
   ASSERT_TRUE(ImGui::GetIO().MouseDown[0]) << "the first click is pressing";
+  ui::TestClick("First");
   ui::TestClick("Second");
+  h.Frames(4, draw);
+  EXPECT_EQ(first, 1) << "the pressed click was released on its button";
+  EXPECT_EQ(second, 0);
   h.Frames(16, draw);
-  EXPECT_EQ(first, 0);
+  EXPECT_EQ(first, 1) << "the request it replaced never ran";
   EXPECT_EQ(second, 1);
   EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
-  ui::TestClick("First");
+  ui::TestClick("Nothing");
+  h.Frames(3, draw);
+  ui::TestClick("First");  // replaces the search for a button that is not there
   h.Frames(16, draw);
+  EXPECT_EQ(first, 2);
+}
+
+// Script entries that fall due while a scripted click presses wait for its release.
+TEST(HarnessWithShell, ScriptHoldsItsEntriesWhileAClickPresses) {
+  test::ImGuiHarness h(640, 400);
+  int first = 0, second = 0;
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::Begin("win", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    if (ImGui::Button("First")) ++first;
+    if (ImGui::Button("Second")) ++second;
+    ImGui::End();
+  };
+  h.beforeFrame = [] { ui::TestFrame(); };
+  h.Frames(2, draw);
+  app::ScriptTargets t;
+  std::string script = "0:@First,1:@Second";
+  app::RunScript(script, 0, t);
+  h.Frames(5, draw);
+  ASSERT_TRUE(ui::TestClickPressing());
+  app::RunScript(script, 2, t);
+  EXPECT_EQ(script, "1:@Second") << "held while First presses";
+  h.Frames(8, draw);
   EXPECT_EQ(first, 1);
+  EXPECT_FALSE(ui::TestClickPressing());
+  app::RunScript(script, 2, t);
+  EXPECT_TRUE(script.empty());
+  h.Frames(16, draw);
+  EXPECT_EQ(second, 1);
 }
 
 // The platform backend feeds the display's pointer (here resting in the middle) every frame while the window has

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <set>
@@ -21,6 +23,7 @@
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
 #include "ui/panels/Consoles.h"
+#include "ui/panels/Helm.h"
 #include "ui/panels/Sheet.h"
 #include "ui/panels/ShipRecord.h"
 #include "ui/panels/SkillNames.h"
@@ -1562,6 +1565,815 @@ TEST_F(TacticalConsole, SteadyFrameAllocatesOnlyTheCopiesItNeeds) {
   RecordProperty("allocations", static_cast<int>(tactical));
   RecordProperty("painters", static_cast<int>(shared));
   std::printf("steady tactical frame: %ld allocations, %ld of them in the shared painters\n", tactical, shared);
+}
+
+// ---- the helm console ----
+
+namespace {
+
+constexpr std::uint32_t kHelmSystem = 592;  // planet Elsewhere 3 AU from the centre
+constexpr ImU32 kHelmHint = 0xFFAA886F;
+
+// The own ship of message 111: the record's words as the helm reads them, with or without its extension.
+struct HelmShip {
+  std::uint32_t id = kOwnId;
+  std::uint32_t system = kHelmSystem;
+  std::uint32_t warp = 0;
+  std::uint32_t orbit = 0;
+  std::int32_t gal[3] = {0, 0, 0};  // millionths of a light year
+  float pos[3] = {0, 0, 0};         // AU
+  float speed = 0;
+  std::array<float, 5> rot{};  // yaw, pitch, roll, course yaw, course pitch
+  bool ext = true;
+  std::uint32_t dest = 0;
+  std::uint32_t fitted[2] = {0, 0};  // slots 2 and 3
+  std::uint32_t powered[2] = {0, 0};
+  float health[2] = {100, 100};
+};
+
+wt::Bytes HelmRecord(const HelmShip& s) {
+  wt::Bytes ext = wt::ShipExt();
+  wt::Put(ext, 12, s.dest);
+  for (int i = 0; i < 2; ++i) Slot(ext, 2 + i, s.fitted[i], s.health[i], s.powered[i]);
+  wt::Bytes p = wt::OwnShipRecord(s.id, "Own", s.system, s.speed, s.ext ? ext : wt::Bytes{});
+  wt::Put(p, 92, s.orbit);
+  wt::Put(p, 120, s.warp);
+  for (int i = 0; i < 3; ++i) {
+    wt::Put(p, 76 + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(s.gal[i]));
+    wt::PutF(p, 128 + 4 * static_cast<std::size_t>(i), s.pos[i]);
+  }
+  for (std::size_t i = 0; i < 5; ++i) wt::PutF(p, 156 + 4 * i, s.rot[i]);
+  return p;
+}
+
+// The star list: Sol where the ship is, and twenty stars holding "kor" in mixed case, two of them 7 ly away.
+struct HelmStar {
+  std::uint32_t id;
+  double ly;  // along one axis
+  int axis;
+  const char* name;
+};
+constexpr HelmStar kHelmStars[] = {
+    {300, 0.001, 0, "Sol"}, {301, 1, 0, "Kor01"},         {302, 2, 1, "KOR02"},
+    {303, 3, 2, "kor03"},   {304, 4, 0, "aKoRb04"},       {305, 5, 0, "Kor Five"},
+    {306, 6, 1, "Kor06"},   {307, 7, 0, "Twin kor A"},    {308, 7, 1, "Twin KOR B"},
+    {309, 8, 2, "Kor08"},   {310, 9, 0, "Kor09"},         {311, 10, 0, "Kor10"},
+    {312, 11, 0, "Kor11"},  {313, 12.34, 2, "Kor Dozen"}, {314, 13, 0, "Kor13"},
+    {315, 14, 0, "Kor14"},  {316, 15, 0, "Kor15"},        {317, 16, 0, "Kor16"},
+    {318, 17, 0, "Kor17"},  {319, 18, 0, "Kor18"},        {320, 123.46, 1, "Korriban Station Major"}};
+
+std::string HelmStarList() {
+  std::string text = "# id x y z class name\n";
+  for (const HelmStar& s : kHelmStars) {
+    long long c[3] = {0, 0, 0};
+    c[s.axis] = std::llround(s.ly * 1e6);
+    // The file's columns are z, y and -x.
+    text += std::to_string(s.id) + " " + std::to_string(c[2]) + " " + std::to_string(c[1]) + " " +
+            std::to_string(-c[0]) + " G2V " + s.name + "\r\n";
+  }
+  return text;
+}
+
+class HelmConsole : public testing::Test {
+ protected:
+  HelmConsole() {
+    Planets();
+    ui::g_sel.clear();
+    ui::g_mag = 1.0f;
+    ui::ResetHelm();
+    panels.dataDir = test::FreshFolder("helm");  // no hull table: flat pictures
+    test::WriteBytes(panels.dataDir + "systems.txt", HelmStarList());
+    ImGui::GetStyle().AntiAliasedLines = false;
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+    ImGui::GetStyle().AntiAliasedFill = false;
+    draw = [this] { panels.Helm(rig.session, scale, &open); };
+  }
+  ~HelmConsole() override {
+    ui::g_sel.clear();
+    ui::ResetHelm();
+  }
+
+  void Own(const HelmShip& s = {}) { rig.Record(111, HelmRecord(s)); }
+  void Ship(std::uint32_t id, const std::string& name, float x, float y = 0, float z = 0,
+            std::uint32_t system = kHelmSystem) {
+    wt::Bytes p = ShipMsg(id, name, 0, x, system);
+    wt::PutF(p, 8 + 132, y);
+    wt::PutF(p, 8 + 136, z);
+    rig.Record(171, p);
+  }
+  ImVec2 At(float x, float y) const {
+    const ImGuiWindow* w = ImGui::FindWindowByName("Helm Console");
+    return ImVec2(w->DC.CursorStartPos.x + scale * x, w->DC.CursorStartPos.y + scale * y);
+  }
+  std::string TextAt(float x, float y) const {
+    std::string out;
+    for (const auto& d : rig.ui.Texts())
+      if (Near(d.pos, At(x, y))) out += (out.empty() ? "" : "|") + d.text;
+    return out;
+  }
+  ImU32 ColourAt(float x, float y) const {
+    for (const auto& d : rig.ui.Texts())
+      if (Near(d.pos, At(x, y))) return d.col;
+    return 0;
+  }
+  // The NavComp rows of the last frame, top down.
+  Rows NavRows() const {
+    Rows out;
+    for (int i = 0; i < 9; ++i) {
+      const std::string t = TextAt(334, 36 + 15.0f * i);
+      if (!t.empty()) out.push_back(t);
+    }
+    return out;
+  }
+  int Highlighted() const {
+    for (int i = 0; i < 9; ++i)
+      if (ColourAt(334, 36 + 15.0f * i) == Rgba(0.4f, 0.5f, 1.0f)) return i;
+    return -1;
+  }
+  // Clicks the first item whose whole label is `label` ("##lcd_ry_<").
+  bool ClickLabel(const std::string& label) {
+    for (const auto& it : rig.ui.Items())
+      if (it.label == label) {
+        rig.ui.Click(it.Centre().x, it.Centre().y, draw);
+        rig.ui.Frame(draw);
+        return true;
+      }
+    return false;
+  }
+  bool Click(const std::string& label) {
+    const bool ok = rig.ui.Click(label, draw);
+    rig.ui.Frame(draw);
+    return ok;
+  }
+  // Whether a key's rectangle holds an outline or fill of this colour (a lit preset has a white outline).
+  int Paint(const std::string& label, ImU32 col) const {
+    const auto items = rig.ui.Find(label);
+    if (items.empty()) return -1;
+    const ImVec2 a = items[0].min, b = items[0].max;
+    int n = 0;
+    for (const ImDrawList* l : rig.ui.Data()->CmdLists)
+      for (const ImDrawVert& v : l->VtxBuffer)
+        n += v.col == col && v.pos.x >= a.x - 1 && v.pos.x <= b.x + 1 && v.pos.y >= a.y - 1 && v.pos.y <= b.y + 1;
+    return n;
+  }
+  // The lit presets of the engines panel.
+  Rows LitPresets() const {
+    Rows out;
+    for (const char* p : {"Full", "3/4", "1/2", "1/4", "Stop", "R1/2", "RFull"})
+      if (Paint(p, IM_COL32_WHITE) > 0) out.push_back(p);
+    return out;
+  }
+
+  test::WindowRig rig;
+  ui::GamePanels panels;
+  float scale = 1.0f;
+  bool open = true;
+  std::function<void()> draw;
+};
+
+}  // namespace
+
+TEST_F(HelmConsole, NotAboardShowsOneLineThenTheCanvasReachesTheSkillStrip) {
+  scale = 1.25f;
+  const std::string text = rig.ui.Text(draw);
+  EXPECT_NE(text.find("Not aboard a ship (no ship record yet)."), std::string::npos) << text;
+  rig.ui.Frame(draw);
+  EXPECT_TRUE(rig.ui.Find("NAV").empty());
+  EXPECT_TRUE(rig.ui.Texts().empty());
+  const ImGuiWindow* w = ImGui::FindWindowByName("Helm Console");
+  ASSERT_NE(w, nullptr);
+  EXPECT_FLOAT_EQ(w->Size.x, std::trunc(815 * 1.25f));
+  EXPECT_FLOAT_EQ(w->Size.y, std::trunc(625 * 1.25f));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+
+  Own();
+  rig.ui.Frames(2, draw);
+  EXPECT_NEAR(w->ContentSize.x, 790 * 1.25f, 1);
+  EXPECT_NEAR(w->ContentSize.y, (467 + 28 + 60) * 1.25f, 1);
+  EXPECT_EQ(TextAt(8, 487), ui::SkillName(29));
+  EXPECT_EQ(TextAt(8, 532), ui::SkillName(33));
+  EXPECT_EQ(TextAt(250, 487), "--");
+  EXPECT_EQ(TextAt(44, 366), "Yaw");
+  EXPECT_EQ(TextAt(148, 366), "Pitch");
+  EXPECT_EQ(TextAt(256, 366), "Roll");
+  EXPECT_EQ(ColourAt(256, 366), Hex(0x8AA6C8));
+}
+
+TEST_F(HelmConsole, CourseKeysSendTheirOrdersAndReport) {
+  constexpr float kPi = 3.14159265f, kTwoPi = 6.2831853f;
+  const struct {
+    std::array<float, 5> rot;  // yaw, pitch, roll, course yaw, course pitch
+    const char* key;
+    Rows sent;
+    const char* status;
+  } cases[] = {
+      {{1.0f, 0, 0, 0, 0}, "##lcd_r_RVS", {"179 {4142, 0, 999}"}, "Coming about"},
+      {{0.999f - kPi, 0, 0, 0, 0}, "##lcd_r_RVS", {"179 {1000, 0, 999}"}, "Coming about"},
+      {{0, -0.999f, 0, 0, 0}, "##lcd_r_RVS", {"179 {3142, 1000, 999}"}, "Coming about"},
+      {{0, 1.0f, 0, 0, 0}, "##lcd_r_RVS", {"179 {3142, 4294966296, 999}"}, "Coming about"},
+      {{0, 1.0f + kTwoPi, 0, 0, 0}, "##lcd_r_RVS", {"179 {3142, 4294966296, 999}"}, "Coming about"},
+      {{0, -1.5f, 0, 0, 0}, "##lcd_r_RVS", {"179 {3142, 1400, 999}"}, "Coming about"},
+      {{0, 0, 0, 0.1f, 0}, "##lcd_ry_<", {"179 {6121, 0, 999}"}, ""},
+      {{0, 0, 0, 0.1f, 0.3f}, "##lcd_ry_>", {"179 {362, 300, 999}"}, ""},
+      {{0, 0, 0, 0.737f, 0}, "##lcd_ry_>", {"179 {1000, 0, 999}"}, ""},
+      {{0, 0, 0, 2.0f, 0.2f}, "##lcd_rp_<", {"179 {2000, 4294967234, 999}"}, ""},
+      {{0, 0, 0, 2.0f, 1.3f}, "##lcd_rp_>", {"179 {2000, 1400, 999}"}, ""},
+      {{0, 0, 0, 2.0f, 0.7372f}, "##lcd_rp_>", {"179 {2000, 1000, 999}"}, ""},
+      {{0.999f, 0.5f, 0, 0, 0}, "##lcd_r_TRM", {"179 {1000, 0, 0}"}, "Trimmed level"},
+      {{-0.5f, 0, 0, 0, 0}, "##lcd_r_TRM", {"179 {5783, 0, 0}"}, "Trimmed level"},
+      {{}, "##lcd_r_AUTO", {"192 {0}"}, ""},
+      {{}, "##lcd_r_DOCK1", {"184 {0, 39, 0, 0}"}, "DOCK 1: hail, fly in and dock (port airlock)"},
+      {{}, "##lcd_r_DOCK2", {"184 {0, 40, 0, 0}"}, "DOCK 2: hail, fly in and dock (starboard airlock)"},
+      {{}, "##lcd_r_INT", {}, "INT: pick a contact first"},
+      {{}, "##lcd_r_RDY", {}, ""},
+  };
+  for (const auto& c : cases) {
+    HelmShip s;
+    s.rot = c.rot;
+    Own(s);
+    panels.helmStatus.clear();
+    rig.ui.Frame(draw);
+    ASSERT_TRUE(ClickLabel(c.key)) << c.key;
+    EXPECT_EQ(rig.TakeRaw(), c.sent) << c.key << " " << c.rot[0] << " " << c.rot[1] << " " << c.rot[3] << " "
+                                     << c.rot[4];
+    EXPECT_EQ(panels.helmStatus, c.status) << c.key;
+  }
+  // Without a destination the Eta row shows the last report, cut to 34 bytes, in the hint colour.
+  EXPECT_EQ(TextAt(430, 362), "");
+  ASSERT_TRUE(ClickLabel("##lcd_r_DOCK2"));
+  rig.TakeRaw();
+  EXPECT_EQ(TextAt(430, 362), std::string("DOCK 2: hail, fly in and dock (starboard airlock)").substr(0, 34));
+  EXPECT_EQ(ColourAt(430, 362), kHelmHint);
+}
+
+TEST_F(HelmConsole, DialsTurnTheCourseFromWhereTheyAreClicked) {
+  HelmShip s;
+  s.rot = {0, 0, 0, 1.0f, 0.25f};
+  Own(s);
+  rig.ui.Frame(draw);
+  const struct {
+    float cx, dx, dy;  // dial centre x, click offset from the centre in pixels (y down)
+    Rows sent;
+  } cases[] = {
+      {62, 30, 0, {"179 {1571, 250, 999}"}},           // right of the yaw dial: 90 degrees, the course pitch kept
+      {62, 0, -30, {"179 {0, 250, 999}"}},             // straight up: north
+      {62, -30, 0, {"179 {4712, 250, 999}"}},          // left: 270 degrees
+      {62, 6, 6, {}},                                  // within 10 pixels of the centre
+      {168, 30, 0, {"179 {1000, 0, 999}"}},            // right of the pitch dial: level, the course yaw kept
+      {168, 30, -30, {"179 {1000, 785, 999}"}},        // up and right: climb 45 degrees
+      {168, 1, -30, {"179 {1000, 1400, 999}"}},        // just right of straight up: the steepest climb
+      {168, 0, -30, {}},                               // straight up is on neither half
+      {168, 30, 30, {"179 {1000, 4294966511, 999}"}},  // down and right: dive 45 degrees
+      {168, -30, 0, {}},                               // the left half
+      {274, 30, 0, {}},                                // the roll dial only shows
+  };
+  for (const auto& c : cases) {
+    const ImVec2 centre = At(c.cx, 312);
+    rig.ui.Click(centre.x + c.dx, centre.y + c.dy, draw);
+    EXPECT_EQ(rig.TakeRaw(), c.sent) << c.cx << " " << c.dx << " " << c.dy;
+  }
+}
+
+TEST_F(HelmConsole, ThrottlePresetsAndMeterClicksSetAndLightTheSetting) {
+  Own();
+  rig.ui.Frame(draw);
+  EXPECT_EQ(LitPresets(), Rows{"Stop"});
+  const struct {
+    const char* preset;
+    const char* row;
+  } presets[] = {{"Full", "180 {100}"}, {"3/4", "180 {75}"},          {"1/2", "180 {50}"},          {"1/4", "180 {25}"},
+                 {"Stop", "180 {0}"},   {"R1/2", "180 {4294967276}"}, {"RFull", "180 {4294967256}"}};
+  for (const auto& p : presets) {
+    ASSERT_TRUE(Click(p.preset));
+    EXPECT_EQ(rig.TakeRaw(), Rows{p.row}) << p.preset;
+    EXPECT_EQ(LitPresets(), Rows{p.preset});
+  }
+  EXPECT_EQ(TextAt(430, 339), "set -40%  actual 0%");
+
+  const auto meter = rig.ui.Find("thr");
+  ASSERT_EQ(meter.size(), 1u);
+  const float top = At(0, 144).y, height = 228 * scale, x = At(745, 0).x;
+  const struct {
+    float y;
+    int setting;
+  } clicks[] = {{top, 100},
+                {top + height - 0.5f, 0},
+                {top + height / 2, 50},
+                {top + 0.05f * height, 95},
+                {top + 0.26f * height, 75}};
+  for (const auto& c : clicks) {
+    rig.ui.Click(x, c.y, draw);
+    rig.ui.Frame(draw);
+    EXPECT_EQ(rig.TakeRaw(), Rows{"180 {" + std::to_string(c.setting) + "}"}) << c.y - top;
+    EXPECT_EQ(panels.throttleSet, c.setting);
+  }
+  EXPECT_EQ(LitPresets(), Rows{"3/4"});
+}
+
+TEST_F(HelmConsole, CourseAndInterceptOnTheSensorsPickAndCrewPilotOrders) {
+  Own();
+  Ship(11, "Raider", 0, -std::sin(1.0f), std::cos(1.0f));  // 1 rad below the ship, straight ahead
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(80, 424), "pick one in the sensors");
+  EXPECT_EQ(ColourAt(80, 424), kHelmHint);
+  // Without a pick CRS, FOLLOW and ENGAGE do nothing; BREAK OFF always goes.
+  for (const char* key : {"CRS", "FOLLOW", "ENGAGE", "BREAK OFF"}) ASSERT_TRUE(Click(key));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+  EXPECT_EQ(rig.TakeSaid(), Rows{"-1 /breakoff"});
+
+  ui::g_sel = "Elsewhere";  // the system's planet
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(80, 424), "pick one in the sensors");
+  for (const char* key : {"FOLLOW", "ENGAGE", "BREAK OFF"}) ASSERT_TRUE(Click(key));
+  EXPECT_EQ(rig.TakeSaid(), Rows{"-1 /breakoff"});
+
+  ui::g_sel = "Raider";
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(80, 424), "Raider");
+  EXPECT_EQ(ColourAt(80, 424), Hex(0xCFE3FF));
+  for (const char* key : {"FOLLOW", "ENGAGE"}) ASSERT_TRUE(Click(key));
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 /follow #11", "-1 /engage #11"}));
+  ASSERT_TRUE(Click("CRS"));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"179 {0, 5283, 999}"});
+  EXPECT_EQ(panels.helmStatus, "Course set for Raider");
+  EXPECT_EQ(TextAt(430, 362), "Course set for Raider");
+  ASSERT_TRUE(Click("INT"));
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"179 {0, 5283, 999}", "180 {50}"}));
+  EXPECT_EQ(panels.helmStatus, "Intercept: Raider");
+  EXPECT_EQ(LitPresets(), Rows{"1/2"});
+
+  // Under way, INT turns only; on a planet it never opens the throttle.
+  HelmShip moving;
+  moving.speed = 30;
+  Own(moving);
+  panels.throttleSet = 0;
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(Click("INT"));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"179 {0, 5283, 999}"});
+  Own();
+  ui::g_sel = "Elsewhere";
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(Click("INT"));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"179 {1571, 0, 999}"});
+  EXPECT_EQ(panels.helmStatus, "Intercept: Elsewhere");
+  EXPECT_EQ(panels.throttleSet, 0);
+
+  // Names are cut at 24 bytes and never read as formats.
+  Ship(11, "%s%s%n and a long tail of it", 0, 1);
+  ui::g_sel = "%s%s%n and a long tail of it";
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(80, 424), "%s%s%n and a long tail o");
+}
+
+TEST_F(HelmConsole, NavCompPagesKeypadAndDistances) {
+  Own();
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(334, 20), "NavComp OFF:");
+  EXPECT_EQ(TextAt(334, 176), "page 1/3  21 systems");
+  const Rows first = NavRows();
+  ASSERT_EQ(first.size(), 9u);
+  EXPECT_EQ(first[0], "1 Sol here");
+  EXPECT_EQ(first[1], "2 Kor01 1.000ly");
+  EXPECT_EQ(first[5], "6 Kor Five 5.000ly");
+  // The twins 7 ly away come in either order.
+  EXPECT_TRUE((first[7] == "8 Twin kor A 7.000ly" && first[8] == "9 Twin KOR B 7.000ly") ||
+              (first[7] == "8 Twin KOR B 7.000ly" && first[8] == "9 Twin kor A 7.000ly"))
+      << first[7] << " / " << first[8];
+
+  ASSERT_TRUE(Click("v"));
+  EXPECT_EQ(TextAt(334, 176), "page 2/3  21 systems");
+  ASSERT_TRUE(Click("5"));
+  EXPECT_EQ(Highlighted(), 4);
+  EXPECT_EQ(NavRows()[4], "5 Kor Dozen 12.30ly");
+  EXPECT_EQ(TextAt(334, 20), "NavComp ON:");
+  ASSERT_TRUE(Click("NAV"));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"183 {313, 0}"});
+  EXPECT_EQ(panels.helmStatus, "Destination sent: Kor Dozen");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Click("v"));
+  EXPECT_EQ(TextAt(334, 176), "page 3/3  21 systems");
+  EXPECT_EQ(NavRows(), (Rows{"1 Kor17 17.00ly", "2 Kor18 18.00ly", "3 Korriban St 123.5ly"}));
+  EXPECT_EQ(Highlighted(), -1);
+  ASSERT_TRUE(Click("5"));  // beyond the three rows
+  ASSERT_TRUE(Click("A"));  // the recall goes back to the second page
+  EXPECT_EQ(TextAt(334, 176), "page 2/3  21 systems");
+  EXPECT_EQ(Highlighted(), 4);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Click("^"));
+  EXPECT_EQ(TextAt(334, 176), "page 1/3  21 systems");
+  ASSERT_TRUE(Click("0"));
+  EXPECT_EQ(Highlighted(), -1);
+  EXPECT_EQ(TextAt(334, 20), "NavComp OFF:");
+
+  // A row click picks; the list follows the own galactic position.
+  const auto rows = rig.ui.Find("n");
+  ASSERT_EQ(rows.size(), 9u);
+  rig.ui.Click(rows[2].Centre().x, rows[2].Centre().y, draw);
+  rig.ui.Frame(draw);
+  EXPECT_EQ(Highlighted(), 2);
+  HelmShip away;
+  away.gal[0] = 10000000;
+  Own(away);
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(430, 224), "10.00x 0.00y 0.00z");
+  EXPECT_EQ(NavRows()[0], "1 Kor10 here");
+  EXPECT_EQ(NavRows()[1].substr(0, 8), "2 Kor09 ");
+}
+
+TEST_F(HelmConsole, SearchFindsTheSameStarsInAnyCaseAndRecallSkipsHiddenOnes) {
+  Own();
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(Click("2"));  // Kor01
+  ASSERT_TRUE(Click("NAV"));
+  ASSERT_TRUE(Click("NAV"));
+  ASSERT_TRUE(Click("1"));  // Sol
+  ASSERT_TRUE(Click("NAV"));
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"183 {301, 0}", "183 {301, 0}", "183 {300, 0}"}));
+  ASSERT_TRUE(Click("C"));  // the same star twice: the second and third entries
+  EXPECT_EQ(Highlighted(), 1);
+  ASSERT_TRUE(Click("A"));
+  EXPECT_EQ(Highlighted(), 0);
+  ASSERT_TRUE(Click("D"));  // empty
+  EXPECT_EQ(Highlighted(), 0);
+
+  ASSERT_TRUE(Click("MODE"));
+  EXPECT_EQ(TextAt(334, 20), "NavComp SEARCH:");
+  EXPECT_EQ(TextAt(334, 176), "");
+  ASSERT_EQ(rig.ui.Find("##hf").size(), 1u);
+  const auto search = [&](const char* text) {
+    std::snprintf(panels.starSearch, sizeof panels.starSearch, "%s", text);
+    rig.ui.Frame(draw);
+    Rows all = NavRows();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(Click("v"));
+      for (const auto& r : NavRows()) all.push_back(r);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Click("^"));
+    return all;
+  };
+  const Rows lower = search("kor"), upper = search("KOR");
+  ASSERT_EQ(lower.size(), 20u);
+  EXPECT_EQ(upper, lower);
+  const auto twinAt = std::find_if(lower.begin(), lower.end(),
+                                   [](const std::string& r) { return r.find("Twin") != std::string::npos; });
+  ASSERT_NE(twinAt, lower.end());
+  EXPECT_EQ(lower.back(), "2 Korriban St 123.5ly");
+  // The filter holds with the search mode off too; "A" recalls Sol, which it hides.
+  ASSERT_TRUE(Click("."));
+  EXPECT_EQ(TextAt(334, 176), "page 1/3  20 systems");
+  ASSERT_TRUE(Click("0"));
+  ASSERT_TRUE(Click("A"));
+  EXPECT_EQ(Highlighted(), -1);
+  ASSERT_TRUE(Click("B"));  // Kor01, first in the filtered list
+  EXPECT_EQ(Highlighted(), 0);
+  ASSERT_TRUE(Click("-"));
+  EXPECT_STREQ(panels.starSearch, "");
+  EXPECT_EQ(TextAt(334, 176), "page 1/3  21 systems");
+  std::snprintf(panels.starSearch, sizeof panels.starSearch, "twin");
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(334, 176), "page 1/1  2 systems");
+  ASSERT_TRUE(Click("BK"));
+  EXPECT_STREQ(panels.starSearch, "");
+  EXPECT_EQ(Highlighted(), -1);
+
+  // Typing into the field starts over on the first page without a pick.
+  ASSERT_TRUE(Click("MODE"));
+  ASSERT_TRUE(Click("v"));
+  ASSERT_TRUE(Click("3"));
+  const auto field = rig.ui.Find("##hf");
+  ASSERT_EQ(field.size(), 1u);
+  rig.ui.Click(field[0].Centre().x, field[0].Centre().y, draw);
+  rig.ui.Chars("KoR1");
+  rig.ui.Frames(2, draw);
+  EXPECT_STREQ(panels.starSearch, "KoR1");
+  EXPECT_EQ(Highlighted(), -1);
+  EXPECT_EQ(NavRows()[0], "1 Kor10 10.00ly");
+  EXPECT_EQ(TextAt(334, 176), "");
+  ASSERT_TRUE(Click("SP"));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"183 {0, 0}"});
+  EXPECT_EQ(panels.helmStatus, "Destination cleared");
+}
+
+TEST_F(HelmConsole, StatusRowsAndHyperDriveFollowTheShip) {
+  const struct {
+    const char* what;
+    HelmShip ship;
+    const char* system;
+    const char* destination;
+    const char* hyper;
+    const char* eta;
+    const char* nav;
+    Rows pwr;
+  } cases[] = {
+      {"in a known system",
+       [] {
+         HelmShip s;
+         s.system = 313;
+         return s;
+       }(),
+       "Kor Dozen",
+       "---",
+       "no dest",
+       "",
+       "NavComp OFF:",
+       {"181 {1}"}},
+      {"in orbit in deep space",
+       [] {
+         HelmShip s;
+         s.orbit = 4;
+         return s;
+       }(),
+       "deep space (orbit)",
+       "---",
+       "no dest",
+       "",
+       "NavComp OFF:",
+       {"181 {1}"}},
+      {"with a destination",
+       [] {
+         HelmShip s;
+         s.dest = 320;
+         s.gal[1] = 100000000;
+         return s;
+       }(),
+       "deep space",
+       "Korriban Station Major",
+       "Korriban Station Major",
+       "23.46 ly to go",
+       "NavComp ON:",
+       {"181 {1}"}},
+      {"in hyperspace",
+       [] {
+         HelmShip s;
+         s.dest = 320;
+         s.warp = 1;
+         s.system = 313;
+         return s;
+       }(),
+       "HYPERSPACE",
+       "Korriban Station Major",
+       "ENGAGED",
+       "Trimmed level",
+       "NavComp ON:",
+       {"181 {0}"}},
+      {"with an unknown destination",
+       [] {
+         HelmShip s;
+         s.dest = 999;
+         return s;
+       }(),
+       "deep space",
+       "---",
+       "no dest",
+       "Trimmed level",
+       "NavComp OFF:",
+       {"181 {1}"}},
+  };
+  for (const auto& c : cases) {
+    Own(c.ship);
+    panels.helmStatus = "Trimmed level";
+    if (std::string(c.eta).empty()) panels.helmStatus.clear();
+    rig.ui.Frame(draw);
+    EXPECT_EQ(TextAt(430, 247), c.system) << c.what;
+    EXPECT_EQ(TextAt(430, 270), c.destination) << c.what;
+    EXPECT_EQ(TextAt(664, 24), c.hyper) << c.what;
+    EXPECT_EQ(TextAt(430, 362), c.eta) << c.what;
+    EXPECT_EQ(TextAt(334, 20), c.nav) << c.what;
+    EXPECT_EQ(Paint("##lcd_hd_RDY", Hex(ui::skin::KindHex(0))) > 0, c.ship.dest == 320) << c.what;
+    ASSERT_TRUE(Click("PWR"));
+    EXPECT_EQ(rig.TakeRaw(), c.pwr) << c.what;
+  }
+  EXPECT_EQ(TextAt(334, 224), "Position");
+  EXPECT_EQ(TextAt(334, 362), "Eta");
+
+  HelmShip s;
+  s.rot = {-0.5f, 0.25f, 0, 0, 0};
+  s.speed = 42;
+  Own(s);
+  panels.throttleSet = 75;
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(430, 293), "331 d 14");
+  EXPECT_EQ(TextAt(430, 339), "set 75%  actual 42%");
+  EXPECT_EQ(TextAt(430, 316), "0.000000c");
+}
+
+TEST_F(HelmConsole, EnginePowerWaitsForTheDetailRecordAndSwitchesFittedEngines) {
+  const struct {
+    const char* what;
+    HelmShip ship;
+    bool ready;
+    Rows sent;
+  } cases[] = {
+      {"no detail record",
+       [] {
+         HelmShip s;
+         s.ext = false;
+         return s;
+       }(),
+       true,
+       {}},
+      {"no engines",
+       [] {
+         HelmShip s;
+         s.health[0] = s.health[1] = 0;
+         return s;
+       }(),
+       false,
+       {}},
+      {"one engine off",
+       [] {
+         HelmShip s;
+         s.fitted[0] = 510;
+         return s;
+       }(),
+       true,
+       {"185 {2, 1, 1}"}},
+      {"two engines off",
+       [] {
+         HelmShip s;
+         s.fitted[0] = s.fitted[1] = 510;
+         return s;
+       }(),
+       true,
+       {"185 {2, 1, 1}", "185 {3, 1, 1}"}},
+      {"one of two on",
+       [] {
+         HelmShip s;
+         s.fitted[0] = s.fitted[1] = 510;
+         s.powered[0] = 1;
+         s.health[0] = 0;
+         return s;
+       }(),
+       true,
+       {"185 {2, 1, 0}"}},
+      {"the second fitted and on",
+       [] {
+         HelmShip s;
+         s.fitted[1] = 510;
+         s.powered[1] = 1;
+         return s;
+       }(),
+       true,
+       {"185 {3, 1, 0}"}},
+  };
+  for (const auto& c : cases) {
+    Own(c.ship);
+    rig.ui.Frame(draw);
+    EXPECT_EQ(Paint("##lcd_fe_RDY", Hex(ui::skin::KindHex(0))) > 0, c.ready) << c.what;
+    EXPECT_EQ(Paint("##lcd_r_RDY", Hex(ui::skin::KindHex(0))) > 0, c.ready) << c.what;
+    ASSERT_TRUE(ClickLabel("##lcd_fe_PWR"));
+    EXPECT_EQ(rig.TakeRaw(), c.sent) << c.what;
+  }
+  // The detail record coming on its own after the ship's record.
+  HelmShip bare;
+  bare.id = kOwnId + 1;  // a ship never seen with a detail record
+  bare.ext = false;
+  Own(bare);
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(ClickLabel("##lcd_fe_PWR"));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+  wt::Bytes ext = wt::ShipExt();
+  Slot(ext, 3, 510, 50);
+  rig.Record(176, ExtMsg(bare.id, ext));
+  rig.ui.Frame(draw);
+  ASSERT_TRUE(ClickLabel("##lcd_fe_PWR"));
+  EXPECT_EQ(rig.TakeRaw(), Rows{"185 {3, 1, 1}"});
+}
+
+TEST_F(HelmConsole, SpeedFromSamplesRestartsAfterAPause) {
+  rig.ui.Step(1.0f);
+  HelmShip s;
+  const auto at = [&](float x) {
+    s.pos[0] = x;
+    Own(s);
+    rig.ui.Frame(draw);
+    return TextAt(430, 316);
+  };
+  at(0);  // the first sample only records the position
+  // 0.002 AU a second: 299,200 km/s, half of it on the first estimate.
+  const auto c = [](float from, float to) {
+    return (static_cast<double>(to) - static_cast<double>(from)) * 149600000.0 / 299792.458;
+  };
+  const double first = c(0, 0.002f) / 2, second = first / 2 + c(0.5f, 0.502f) / 2;
+  char half[32], three[32];
+  std::snprintf(half, sizeof half, "%.6fc", first);
+  std::snprintf(three, sizeof three, "%.6fc", second);
+  EXPECT_EQ(at(0.002f), half);
+  rig.ui.Step(4.0f);
+  EXPECT_EQ(at(0.5f), half) << "the first sample after the pause keeps the estimate";
+  rig.ui.Step(1.0f);
+  EXPECT_EQ(at(0.502f), three);
+  rig.ui.Step(0.25f);
+  EXPECT_EQ(at(0.9f), three) << "within 0.4 s of the last sample";
+  s.warp = 1;
+  rig.ui.Step(1.0f);
+  EXPECT_EQ(at(0.95f), "0.000000c");
+}
+
+TEST_F(HelmConsole, NoStarListLeavesAnEmptyNavCompAndFlatDials) {
+  panels.dataDir = test::FreshFolder("helmnodata");
+  HelmShip s;
+  s.system = 313;
+  s.dest = 313;
+  Own(s);
+  rig.ui.Frame(draw);
+  EXPECT_EQ(TextAt(334, 176), "page 1/1  0 systems");
+  EXPECT_TRUE(NavRows().empty());
+  EXPECT_EQ(TextAt(430, 247), "deep space");
+  EXPECT_EQ(TextAt(430, 270), "---");
+  for (const char* key : {"1", "9", "NAV", "A"}) ASSERT_TRUE(Click(key));
+  EXPECT_TRUE(rig.TakeRaw().empty());
+  // The three pictures are flat silhouettes in the tint.
+  int tinted = 0;
+  for (const ImDrawList* l : rig.ui.Data()->CmdLists)
+    for (const ImDrawVert& v : l->VtxBuffer) tinted += v.col == Hex(0x4FD0FF);
+  EXPECT_GE(tinted, 3 * 4);
+}
+
+TEST_F(HelmConsole, StarAndShipNamesAreNeverFormats) {
+  test::WriteBytes(panels.dataDir + "systems.txt", "1 0 0 0 G2V %s%s%n\r\n2 1000000 0 0 K1 \xC3\x89toile %n\r\n");
+  HelmShip s;
+  s.system = 1;
+  s.dest = 2;
+  Own(s);
+  Ship(11, "%s%s%n", 1, 0, 0, 1);
+  ui::g_sel = "%s%s%n";
+  rig.ui.Frame(draw);
+  EXPECT_EQ(NavRows(), (Rows{"1 %s%s%n here", "2 \xC3\x89toile %n 1.000ly"}));
+  EXPECT_EQ(TextAt(430, 247), "%s%s%n");
+  EXPECT_EQ(TextAt(430, 270), "\xC3\x89toile %n");
+  EXPECT_EQ(TextAt(664, 24), "\xC3\x89toile %n");
+  EXPECT_EQ(TextAt(80, 424), "%s%s%n");
+  // Lower-casing changes ASCII letters only: the accented capital stays as it is.
+  std::snprintf(panels.starSearch, sizeof panels.starSearch, "\xC3\x89TOILE");
+  rig.ui.Frame(draw);
+  EXPECT_EQ(NavRows(), Rows{"1 \xC3\x89toile %n 1.000ly"});
+  std::snprintf(panels.starSearch, sizeof panels.starSearch, "\xC3\xA9toile");
+  rig.ui.Frame(draw);
+  EXPECT_TRUE(NavRows().empty());
+}
+
+TEST_F(HelmConsole, SteadyFrameAllocatesOnlyTheCopiesItNeeds) {
+  HelmShip s;
+  s.dest = 320;  // "Korriban Station Major": its Destination row is a copy longer than a short string
+  s.fitted[0] = 510;
+  s.powered[0] = 1;
+  s.rot = {0.3f, 0.1f, 0.2f, 1.0f, 0.2f};
+  Own(s);
+  Ship(11, "Raider", 1);
+  Ship(12, "Trader", 2);
+  ui::g_sel = "Raider";
+  const net::SpaceInfo seen = rig.session.world.Space();
+  const std::vector<Tgt> tgts = ui::BuildTgts(seen, ui::OwnContact(seen));
+  bool refOpen = true;
+  // The shared painters the console draws, alone in a window of their own: what they allocate is theirs.
+  const auto painters = [&] {
+    ui::ConsoleFrame f;
+    ImGui::SetNextWindowPos(ImVec2(0, 700), ImGuiCond_FirstUseEver);
+    if (!f.Begin("Painters", 815, 625, 1, &refOpen)) return;
+    ui::Srs(rig.session, f.layout, 1, 0, ui::OwnContact(seen), tgts, &panels.helmStatus);
+    for (const char* title : {"NavComp", "HyperDrive", "Fusion Engines", "RCS Control", "Helm Status", "Crew Pilot"})
+      ui::skin::Panel(f.layout, title, 0, 0, 100, 100);
+    ui::SkillStrip(rig.session, f.layout, 467, 790, ui::kHelmSkills);
+    f.End(790, 555);
+  };
+  const auto both = [&] {
+    draw();
+    painters();
+  };
+  rig.ui.Frames(2, draw);
+  ASSERT_TRUE(Click("3"));
+  rig.ui.Record(false);
+  rig.ui.Frames(60, both);
+  const auto count = [&](const std::function<void()>& f) {
+    test::g_newCount = 0;
+    test::g_countNew = true;
+    f();
+    test::g_countNew = false;
+    return test::g_newCount.load();
+  };
+  long helm = 0, shared = 0;
+  const auto counted = [&] {
+    helm = count(draw);
+    shared = count(painters);
+  };
+  rig.ui.Frame(counted);
+  const long frame = helm - shared;
+  rig.ui.Frames(2, counted);
+  const long steady = helm - shared;
+  // The space picture's copy (the contact list and the own extension), the target list as it grows, the NavComp
+  // list and the destination name's copy.
+  const long lists = count([&] {
+    const net::SpaceInfo sp = rig.session.world.Space();
+    const std::vector<Tgt> t = ui::BuildTgts(sp, ui::OwnContact(sp));
+    std::vector<std::pair<double, const GamePanels::StarSys*>> nav;
+    nav.reserve(panels.systems.size());
+    const std::string name = ui::Cut(panels.systems.back().name, 24);
+  });
+  EXPECT_EQ(frame, lists);
+  EXPECT_EQ(steady, lists);
+  RecordProperty("allocations", static_cast<int>(helm));
+  RecordProperty("painters", static_cast<int>(shared));
+  std::printf("steady helm frame: %ld allocations, %ld of them in the shared painters, %ld in the lists and copies\n",
+              helm, shared, lists);
 }
 
 // ---- the ship system slots ----
