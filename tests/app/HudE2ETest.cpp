@@ -7,7 +7,8 @@
 // server's crew invitation: the crew window opening by itself and a scripted ACCEPT bringing the server 358 {1}. The
 // older look's patch notes, opening once per change of them, its backpack on F2 and its comms window on F6.
 // Alt+L's ship computer and Alt+R's routes window aboard a ship: the requests they send at once and on their timers,
-// and their blue headings.
+// and their blue headings. Alt+M's machines, Alt+E's economy and Alt+V's field window: the colony polls of the
+// economy's colony tab and none on its market tab, the approach request, and each window in front at its width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -702,6 +703,107 @@ TEST_F(EndToEndShipSide, TheComputerAndTheRoutesWindowPollTheServer) {
   for (std::size_t i = 0; i + 1 < after.size(); ++i) routesBlue = std::max(routesBlue, heading(after[i], 700, 100));
   EXPECT_GT(computerBlue, 150) << "the computer's blue heading";
   EXPECT_GT(routesBlue, 100) << "the route's blue heading";
+}
+
+class EndToEndShipSideEconomy : public EndToEndShipSide {
+ protected:
+  EndToEndShipSideEconomy() { addressPrefix = "127.0.142."; }
+};
+
+TEST_F(EndToEndShipSideEconomy, TheMachinesEconomyAndFieldWindowsOpenAndTheColonyTabPolls) {
+  constexpr int kW = 1000, kH = 700;
+  constexpr std::uint32_t kOwnShip = 777;
+  Start("economy", {}, {{"data/no_classic.txt", ""}},
+        {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--screenshot", "ec", "--shot-every", "1", "--keys",
+         test::Steps({{6, "A-m"},
+                      {10, "A-e"},
+                      {16, "@Colonial administration"},
+                      {32, "@Galactic marketplace"},
+                      {36, "A-v"},
+                      {40, "@REQUEST APPROACH"}})});
+  ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "STAT: pos 6400,6400"}));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(kOwnShip, "Kestrel"))));
+  // Near the player at (6400, 6400): a vehicle 3 tiles east, a corpse 5 tiles north; one far off.
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::ObjectMsg(1, 501, 9002, 6700, 6400)));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::ObjectMsg(3, 502, 0, 6400, 5900)));
+  ASSERT_TRUE(server.Send(FakeServer::kGame, test::ObjectMsg(3, 503, 0, 16400, 6400)));
+  const std::string startLog = test::ReadFile(dir + "ovrn.log");
+  const std::size_t at = startLog.find("Display scale ");
+  ASSERT_NE(at, std::string::npos);
+  const double scale = std::atof(startLog.c_str() + at + 14);
+
+  // The server's view from now until a poll past the market tab's click and the approach request (the last click: no
+  // window opens over its button before it ends): the seconds the scripted tab clicks were logged (a click ends some
+  // frames later) and when the colony and shipyard polls arrived.
+  const auto from = std::chrono::steady_clock::now();
+  const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(); };
+  std::vector<Grew> colony, yard;
+  double colonyAt = -1, marketAt = -1;
+  // A scripted click ends some frames after its log line.
+  const double slack = 2.5 + 20 * test::MeasuredPace().frame;
+  const bool watched = test::WaitUntil(
+      [&] {
+        Watch(250, colony, from);
+        Watch(322, yard, from);
+        const std::string log = test::ReadFile(dir + "ovrn.log");
+        if (colonyAt < 0 && log.find("TESTCLICK Colonial administration at ") != std::string::npos) colonyAt = since();
+        if (marketAt < 0 && log.find("TESTCLICK Galactic marketplace at ") != std::string::npos) marketAt = since();
+        return marketAt >= 0 && since() - marketAt > slack + 6 && server.Count(FakeServer::kGame, 206) > 0;
+      },
+      std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch)));
+  ASSERT_TRUE(watched) << colony.size() << " colony and " << yard.size() << " shipyard polls, colony tab at "
+                       << colonyAt << " s, market tab at " << marketAt << " s";
+  ASSERT_GE(colonyAt, 0);
+
+  // "REQUEST APPROACH" on the field window: 206 {0}.
+  EXPECT_TRUE(LogHas({"TESTCLICK REQUEST APPROACH at "}, 10));
+  const std::vector<FakeServer::Got> approach = Received(206);
+  ASSERT_EQ(approach.size(), 1u);
+  ASSERT_EQ(approach[0].payload.size(), 4u);
+  EXPECT_EQ(test::WordAt(approach[0].payload, 0), 0u);
+
+  // The construction tab polls 322 {1, ship, 0}, the ship once the tab has drawn aboard; none after the colony tab.
+  ASSERT_FALSE(yard.empty()) << "the construction tab's polls";
+  EXPECT_LE(yard.back().at, colonyAt + slack) << "322 on the colony tab";
+  bool aboard = false;
+  for (const FakeServer::Got& g : Received(322)) {
+    ASSERT_EQ(g.payload.size(), 12u);
+    EXPECT_EQ(test::WordAt(g.payload, 0), 1u);
+    EXPECT_EQ(test::WordAt(g.payload, 8), 0u);
+    aboard = aboard || test::WordAt(g.payload, 4) == kOwnShip;
+  }
+  EXPECT_TRUE(aboard) << "a poll for the own ship";
+  // The colony tab: 250 {0, 0, 0, 0} about every 5 s; nothing of either on the market tab.
+  ASSERT_GE(Gaps(colony).size(), 2u) << colony.size() << " colony polls";
+  for (double gap : Gaps(colony)) {
+    EXPECT_GE(gap, 4.5) << "colony polls about 5 s apart";
+    EXPECT_LE(gap, 5 + 5 * test::kStretch);
+  }
+  EXPECT_GE(colony.front().at, colonyAt - 1) << "250 before the colony tab";
+  EXPECT_LE(colony.back().at, marketAt + slack) << "250 on the market tab";
+  EXPECT_LT(yard.back().at, colony.front().at) << "a tab's polls are the one or the other";
+  for (const FakeServer::Got& g : Received(250)) EXPECT_EQ(g.payload, std::vector<std::uint8_t>(16, 0));
+
+  // The pictures: the window in front has the active title colour (not quite the borders' blue) in its title strip
+  // from x 60 to its width: the machines window (760 wide), then the economy window (800) over it, then the field
+  // window (560) over both.
+  const auto front = [&](const std::string& shot) {
+    const test::Image im = test::LoadPng(shot);
+    int right = -1;
+    if (im.w != kW || im.h != kH ||
+        Near(im, 0, 62, kW, 62 + static_cast<int>(14 * scale), 36, 77, 128, 1, &right) < 200)
+      return 0;
+    for (int w : {760, 560, 800})
+      if (std::abs(right - (60 + static_cast<int>(w * scale))) <= 8) return w;
+    return 0;
+  };
+  std::vector<int> order;
+  const std::vector<std::string> shots = ShotsAfter("ec_", std::filesystem::file_time_type::min());
+  for (std::size_t i = 0; i + 1 < shots.size(); ++i) {
+    const int w = front(shots[i]);
+    if (w && (order.empty() || order.back() != w)) order.push_back(w);
+  }
+  EXPECT_EQ(order, (std::vector<int>{760, 800, 560})) << "the windows in front in turn";
 }
 
 }  // namespace

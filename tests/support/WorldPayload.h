@@ -408,6 +408,115 @@ inline Bytes CommLineMsg(std::uint32_t frequency, const std::string& text) {
   return p;
 }
 
+// The economy and machines windows' records.
+// Message 322, the shipyard: template class (4), status (28), message (32), scan (36), build (40), total (44), the
+// required metal, electronics and trycene (48, 52, 56) and the delivered ones (60, 64, 68).
+struct YardRec {
+  std::uint32_t templateClass = 0, status = 0, message = 0, scan = 0, build = 0, total = 0;
+  std::uint32_t required[3] = {}, delivered[3] = {};
+};
+inline Bytes YardMsg(const YardRec& y) {
+  Bytes p(76, 0);
+  Put(p, 4, y.templateClass);
+  Put(p, 28, y.status);
+  Put(p, 32, y.message);
+  Put(p, 36, y.scan);
+  Put(p, 40, y.build);
+  Put(p, 44, y.total);
+  for (std::size_t i = 0; i < 3; ++i) {
+    Put(p, 48 + 4 * i, y.required[i]);
+    Put(p, 60 + 4 * i, y.delivered[i]);
+  }
+  return p;
+}
+
+// Message 250, a colony: the owner (196), the name (80 bytes at 20), a second text (80 at 100), the two texts after
+// "governed by" (40 at 200, 120 at 240), the government (364), the immigration flag (368), the import and export
+// masks (568, 572) and the floats as the world's colony view numbers them: 0-12 from 372, 13-21 (stock) from 424,
+// 22-30 (per month) from 464, 31-39 (their sign) from 504.
+struct ColonyRec {
+  std::uint32_t owner = 0;
+  std::string texts[4];
+  std::uint32_t government = 0, immigration = 0, imports = 0, exports = 0;
+  float values[40] = {};
+};
+inline Bytes ColonyMsg(const ColonyRec& c) {
+  Bytes p(692, 0);
+  Put(p, 196, c.owner);
+  const std::size_t at[4] = {20, 100, 200, 240}, cap[4] = {79, 79, 39, 119};
+  for (std::size_t i = 0; i < 4; ++i) PutS(p, at[i], c.texts[i].substr(0, cap[i]));
+  Put(p, 364, c.government);
+  Put(p, 368, c.immigration);
+  Put(p, 568, c.imports);
+  Put(p, 572, c.exports);
+  for (std::size_t i = 0; i < 40; ++i) {
+    const std::size_t off = i < 13   ? 372 + 4 * i
+                            : i < 22 ? 424 + 4 * (i - 13)
+                            : i < 31 ? 464 + 4 * (i - 22)
+                                     : 504 + 4 * (i - 31);
+    PutF(p, off, c.values[i]);
+  }
+  return p;
+}
+
+// Message 338, the market: the expanded mask (4), then rows of 292 bytes from 8: kind (5 an item, 1 to 4 a group),
+// group bit (+4), count (+8), depth (+16), item (+32), price (+36), name (160 bytes at +52), text (80 at +212).
+struct MarketRowRec {
+  std::uint32_t kind = 0, bit = 0, count = 0, depth = 0, item = 0, price = 0;
+  std::string name, text;
+};
+inline Bytes MarketMsg(std::uint32_t mask, const std::vector<MarketRowRec>& rows) {
+  Bytes p(8 + 292 * rows.size(), 0);
+  Put(p, 4, mask);
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const std::size_t b = 8 + 292 * n;
+    const MarketRowRec& r = rows[n];
+    Put(p, b, r.kind);
+    Put(p, b + 4, r.bit);
+    Put(p, b + 8, r.count);
+    Put(p, b + 16, r.depth);
+    Put(p, b + 32, r.item);
+    Put(p, b + 36, r.price);
+    PutS(p, b + 52, r.name.substr(0, 159));
+    PutS(p, b + 212, r.text.substr(0, 79));
+  }
+  return p;
+}
+
+// Message 277, a gambling machine: its kind (26 video poker, 27 slots), two more words, then its data.
+inline Bytes GambleMsg(std::uint32_t kind, const Bytes& data) {
+  Bytes p(12, 0);
+  Put(p, 0, kind);
+  p.insert(p.end(), data.begin(), data.end());
+  return p;
+}
+
+// Message 327, a genetics lab: the items of its four slots at 76 + 44 i and their codes at 84 + 44 i.
+inline Bytes LabMsg(const std::vector<std::uint32_t>& items, const std::vector<std::uint32_t>& codes) {
+  Bytes p(400, 0);
+  for (std::size_t i = 0; i < items.size() && i < 4; ++i) Put(p, 76 + 44 * i, items[i]);
+  for (std::size_t i = 0; i < codes.size() && i < 4; ++i) Put(p, 84 + 44 * i, codes[i]);
+  return p;
+}
+
+// Message 310, relations: rows of 92 bytes from 16: the id (0 an unused row), the name (84 bytes at +4), the value
+// (+88).
+struct RelationRec {
+  std::uint32_t id = 0;
+  std::string name;
+  std::int32_t value = 0;
+};
+inline Bytes RelationsMsg(const std::vector<RelationRec>& rows) {
+  Bytes p(16 + 92 * rows.size(), 0);
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const std::size_t b = 16 + 92 * n;
+    Put(p, b, rows[n].id);
+    PutS(p, b + 4, rows[n].name.substr(0, 83));
+    Put(p, b + 88, static_cast<std::uint32_t>(rows[n].value));
+  }
+  return p;
+}
+
 // A payload of these words.
 inline Bytes WordsMsg(const std::vector<std::uint32_t>& words) {
   Bytes p(4 * words.size(), 0);

@@ -1,7 +1,5 @@
 #pragma once
 // The terminal, personal command device, repair and ship-management windows.
-//
-// The ship-management economy, machines and field windows are called but draw nothing yet.
 #include <cstdint>
 
 #include "ui/windows/Pcd.h"

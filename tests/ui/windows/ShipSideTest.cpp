@@ -3,6 +3,9 @@
 // routes window, read back as the rows the session queued; and every window over hostile records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -24,6 +27,9 @@ using Rows = std::vector<std::string>;
 constexpr std::uint32_t kShip = 4242;
 constexpr const char* kComputer = "Ship Computer - DSARS";
 constexpr const char* kRoutes = "Navigation Routes";
+constexpr const char* kEconomy = "Shipyard / Colony / Market";
+constexpr const char* kMachines = "Machines / Labs / Shops / Relations";
+constexpr const char* kField = "Landing / Vehicles / Corpses  (Alt+V)";
 
 ImU32 Packed(float r, float g, float b) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, 1)); }
 
@@ -53,6 +59,18 @@ class Ship : public testing::Test {
       side.Routes(rig.session, scale, &routesOpen);
     };
     pump = [this] { side.Pump(rig.session, pumpComputer, pumpEconomy); };
+    economy = [this] {
+      Tall(kEconomy);
+      side.Economy(rig.session, scale, &economyOpen);
+    };
+    machines = [this] {
+      Tall(kMachines);
+      side.Machines(rig.session, scale, &machinesOpen);
+    };
+    field = [this] {
+      Tall(kField);
+      side.Field(rig.session, scale, &fieldOpen);
+    };
   }
 
   // Room for every row of the longest tab.
@@ -95,10 +113,11 @@ class Ship : public testing::Test {
     }
     return false;
   }
-  // Shows a tab of the computer; what the clicks queued is dropped.
-  void Tab(const char* tab) {
-    rig.ui.Frames(2, computer);
-    ASSERT_TRUE(ClickTab(tab, computer)) << tab;
+  // Shows a tab of the computer (or of another window); what the clicks queued is dropped.
+  void Tab(const char* tab) { Tab(tab, computer); }
+  void Tab(const char* tab, const Draw& draw) {
+    rig.ui.Frames(2, draw);
+    ASSERT_TRUE(ClickTab(tab, draw)) << tab;
     rig.TakeRaw();
   }
   // Types into a field: a click (an int field selects its whole text), the characters, a frame.
@@ -123,9 +142,9 @@ class Ship : public testing::Test {
   ui::ShipSide side;
   float scale = 1.0f;
   bool tall = true;
-  bool computerOpen = true, routesOpen = true;
+  bool computerOpen = true, routesOpen = true, economyOpen = true, machinesOpen = true, fieldOpen = true;
   bool pumpComputer = false, pumpEconomy = false;
-  Draw computer, routes, pump;
+  Draw computer, routes, pump, economy, machines, field;
 };
 
 // ---- the pump ----
@@ -220,7 +239,11 @@ TEST_F(Ship, WindowsOpenAtTheirSizeTimesTheScaleInTheConsoleLook) {
     const char* title;
     Draw draw;
     float w, h;
-  } cases[] = {{kComputer, computer, 760, 560}, {kRoutes, routes, 700, 520}};
+  } cases[] = {{kComputer, computer, 760, 560},
+               {kRoutes, routes, 700, 520},
+               {kEconomy, economy, 800, 560},
+               {kMachines, machines, 760, 520},
+               {kField, field, 560, 430}};
   rig.ui.Size(1800, 1200);
   for (const auto& c : cases) {
     rig.ui.Frames(2, c.draw);
@@ -245,7 +268,11 @@ TEST_F(Ship, ACollapsedWindowSendsNothingAndLeavesNoStyleOnTheStacks) {
     const char* title;
     Draw draw;
     const char* shownRow;  // what the body sends when shown
-  } cases[] = {{kComputer, computer, "223 {19, 4242, 0, 0}"}, {kRoutes, routes, "354 {}"}};
+  } cases[] = {{kComputer, computer, "223 {19, 4242, 0, 0}"},
+               {kRoutes, routes, "354 {}"},
+               {kEconomy, economy, nullptr},
+               {kMachines, machines, nullptr},
+               {kField, field, nullptr}};
   for (const auto& c : cases) {
     int colours = -1, vars = -1;
     const Draw collapsed = [&] {
@@ -262,7 +289,8 @@ TEST_F(Ship, ACollapsedWindowSendsNothingAndLeavesNoStyleOnTheStacks) {
       ImGui::SetNextWindowCollapsed(false);
       c.draw();
     });
-    EXPECT_EQ(rig.TakeRaw(), Rows{c.shownRow}) << c.title << " shown again";
+    EXPECT_EQ(rig.TakeRaw(), c.shownRow ? Rows{c.shownRow} : Rows{}) << c.title << " shown again";
+    EXPECT_NE(Shown(c.title), nullptr) << c.title;
   }
 }
 
@@ -288,7 +316,9 @@ TEST_F(Ship, TheOutputPaneShowsTheLastEightPlainServerLines) {
     const char* pane;
     Draw draw;
     const char* tab;
-  } cases[] = {{"##rtout", routes, nullptr}, {"##exout", computer, "Executive"}};
+    float height;
+  } cases[] = {
+      {"##rtout", routes, nullptr, 90}, {"##exout", computer, "Executive", 90}, {"##ecout", economy, nullptr, 80}};
   for (const auto& c : cases) {
     if (c.tab) Tab(c.tab);
     rig.ui.Frames(2, c.draw);
@@ -300,7 +330,7 @@ TEST_F(Ship, TheOutputPaneShowsTheLastEightPlainServerLines) {
     for (const char* left : {"a named speaker", "my own line", "someone speaking", "a comm line"})
       EXPECT_FALSE(Has(text, left)) << c.pane << ": " << left;
     ASSERT_NE(Pane(c.pane), nullptr) << c.pane;
-    EXPECT_EQ(Pane(c.pane)->Size.y, 90 * scale) << c.pane;
+    EXPECT_EQ(Pane(c.pane)->Size.y, c.height * scale) << c.pane;
   }
   // At scale 1 the eight lines overflow the pane, which shows the newest.
   scale = 1;
@@ -671,6 +701,615 @@ TEST_F(Ship, WaypointEditsGoOutWithTheSlotKeptWithinOneToTwenty) {
   EXPECT_EQ(side.wpSlot, 20) << "shown as 20";
 }
 
+// ---- the economy window ----
+
+// The line of the text log that starts with `start`, whole; empty when there is none.
+std::string LineOf(const std::string& text, const std::string& start) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (text.compare(at, start.size(), start) == 0) return text.substr(at, end - at);
+    at = end + 1;
+  }
+  return "";
+}
+
+// Message 251 as the session queues a colony operation: the operation, the value and the text at 16.
+std::string ColonyRow(std::uint32_t op, std::uint32_t value, const std::string& text = "") {
+  wt::Bytes b(692, 0);
+  wt::Put(b, 0, op);
+  wt::Put(b, 4, value);
+  wt::PutS(b, 16, text);
+  return Row(251, b);
+}
+
+TEST_F(Ship, TheShipyardRecordLandsInItsFields) {
+  const std::string waiting = "No answer: stand on the Starship Construction Console of a shipyard / SpaceDock.";
+  EXPECT_TRUE(Has(rig.ui.Text(economy), waiting));
+  const struct {
+    const char* what;
+    wt::YardRec yard;
+    Rows lines;  // whole lines of the tab
+  } cases[] = {
+      {"distinct words",
+       {31, 4, 7, 250, 750, 1000, {11, 12, 13}, {21, 22, 23}},
+       {"STATUS: SCANNING   SCANNING TEMPLATE", "Template class: 31", "Scan 25%", "Build 75%", "Metal  21 / 11",
+        "Electronics  22 / 12", "Trycene  23 / 13"}},
+      {"status 20 and message 0", {1, 20, 0, 0, 0, 8, {}, {}}, {"STATUS: SENDING COMMAND   ", "Scan 0%"}},
+      {"the last names and past them",
+       {0, 13, 11, 0, 0, 0, {}, {}},
+       {"STATUS: SENDING COMMAND   TEMPLATE ERROR", "Template class: 0"}},
+      {"message 99", {0, 0, 99, 0, 0, 0, {}, {}}, {"STATUS: IDLE   TEMPLATE ERROR"}},
+      {"a total of 0 is 1000",
+       {0, 12, 2, 500, 1000, 0, {}, {}},
+       {"STATUS: ABORT   ERROR TARGET", "Scan 50%", "Build 100%"}},
+      {"past the total and at the word's top",
+       {0xFFFFFFFFu, 9, 4, 0xFFFFFFFFu, 3, 2, {0xFFFFFFFFu, 0, 0}, {0, 0, 0xFFFFFFFFu}},
+       {"STATUS: WAIT MATERIALS   INSUFFICIENT METAL", "Template class: 4294967295", "Scan 100%", "Build 100%",
+        "Metal  0 / 4294967295", "Trycene  4294967295 / 0"}},
+  };
+  for (const auto& c : cases) {
+    rig.Record(322, wt::YardMsg(c.yard));
+    const std::string text = rig.ui.Text(economy);
+    EXPECT_FALSE(Has(text, waiting)) << c.what;
+    for (const std::string& line : c.lines) EXPECT_EQ(LineOf(text, line), line) << c.what << "\n" << text;
+  }
+  EXPECT_GT(Coloured(Packed(0.6f, 0.85f, 1)), 0) << "the status line's blue";
+}
+
+TEST_F(Ship, ShipyardCommandsGoToTheOwnShipAboardAndToTheLastTargetOtherwise) {
+  side.yardTarget = 555;
+  rig.ui.Frame(economy);
+  const char* buttons[] = {"INITIALIZE", "ABORT", "Poll"};
+  for (const char* b : buttons) Click(b, economy);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"322 {3, 555, 0}", "322 {4, 555, 0}", "322 {1, 555, 0}"})) << "not aboard";
+  Aboard();
+  rig.ui.Frame(economy);
+  for (const char* b : buttons) Click(b, economy);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"322 {3, 4242, 0}", "322 {4, 4242, 0}", "322 {1, 4242, 0}"}));
+  EXPECT_EQ(side.yardTarget, kShip) << "what the pump polls";
+  for (const char* b : {"Yards", "Deliver materials", "Buy materials", "Launch"}) Click(b, economy);
+  EXPECT_EQ(rig.TakeSaid(),
+            (Rows{"-1 /shipbuild yards", "-1 /shipbuild deliver", "-1 /shipbuild buy", "-1 /shipbuild launch"}));
+  EXPECT_TRUE(Has(rig.ui.Text(economy),
+                  "Choose a programme: say \"build <class>\" at the console, or /shipbuild program <class>."));
+}
+
+TEST_F(Ship, TheColonyShowsItsRecordAndItsOwnerTheActions) {
+  Tab("Colonial administration", economy);
+  EXPECT_TRUE(Has(rig.ui.Text(economy), "NO COLONY DATA (stand on a Colonial Administration tile or use /colony)."));
+  EXPECT_TRUE(rig.ui.Find("Set tax").empty());
+  wt::ColonyRec c;
+  c.owner = kShip + 1;
+  c.texts[0] = "Vega %s%n";
+  c.texts[1] = "Dominion";
+  c.texts[2] = "Governor";
+  c.texts[3] = "Ada %n";
+  c.government = 1;
+  c.immigration = 1;
+  c.values[0] = 12345.2f;  // population
+  c.values[4] = 1500.4f;   // treasury
+  c.values[5] = 12.5f;     // tax
+  c.values[6] = 150;       // import rate
+  const float indicators[6] = {130, -10, 55, std::nanf(""), 100, 0};
+  for (int i = 0; i < 6; ++i) c.values[7 + i] = indicators[i];
+  c.values[13] = 500;  // Trycene: stock, per month, a gain
+  c.values[22] = 2.5f;
+  c.values[31] = 1;
+  c.values[14] = 7;  // Antitritium: a loss
+  c.values[22 + 1] = 1;
+  c.imports = 1;  // Trycene
+  c.exports = 2;  // Antitritium
+  rig.Record(250, wt::ColonyMsg(c));
+  std::string text = rig.ui.Text(economy);
+  for (const char* line : {"Vega %s%n   (Dominion)   governed by Governor Ada %n",
+                           "Government Democracy   Immigration OPEN   Population 12345   Treasury 1500   Tax 12.5%   "
+                           "Import rate 150%",
+                           "Contentment  100%", "Economy      0%", "Health       55%", "Culture      0%",
+                           "Security     100%", "Technology   0%", "    | Good | Stock | Per month | Import | Export |",
+                           "    | Trycene | 500 | +2.5 | yes | - |", "    | Antitritium | 7 | -1.0 | - | yes |",
+                           "    | Manufactured | 0 | -0.0 | - | - |"})
+    EXPECT_EQ(LineOf(text, line), line) << "\n" << text;
+  EXPECT_GT(Coloured(Packed(0.3f, 0.9f, 0.5f)), 0) << "the gain's green";
+  EXPECT_GT(Coloured(Packed(1.0f, 0.5f, 0.4f)), 0) << "the losses' salmon";
+  EXPECT_TRUE(Has(text, "--- Owner actions (0xfb)"));
+  EXPECT_EQ(rig.ui.Find("Set tax").size(), 1u);
+
+  const struct {
+    const char* what;
+    std::uint32_t government, immigration;
+    const char* shown;
+  } governments[] = {{"anarchy", 0, 0, "Government Anarchy   Immigration CLOSED"},
+                     {"past the names", 7, 2, "Government Dictatorship   Immigration OPEN"},
+                     {"the word's top", 0xFFFFFFFFu, 0, "Government Dictatorship   Immigration CLOSED"}};
+  for (const auto& g : governments) {
+    c.government = g.government;
+    c.immigration = g.immigration;
+    rig.Record(250, wt::ColonyMsg(c));
+    EXPECT_TRUE(Has(rig.ui.Text(economy), g.shown)) << g.what;
+  }
+  c.owner = kShip;
+  rig.Record(250, wt::ColonyMsg(c));
+  text = rig.ui.Text(economy);
+  EXPECT_FALSE(Has(text, "Owner actions")) << "another character's colony";
+  EXPECT_TRUE(rig.ui.Find("Set tax").empty());
+  for (const char* b : {"/colony info", "Facilities", "List"}) Click(b, economy);
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 /colony info", "-1 /colony facilities", "-1 /colony list"}));
+}
+
+TEST_F(Ship, ColonyOperationsGoOutWithTheirValues) {
+  wt::ColonyRec c;
+  c.owner = kShip + 1;
+  rig.Record(250, wt::ColonyMsg(c));
+  Tab("Colonial administration", economy);
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, const char*>> typed;  // field, text
+    const char* button;
+    std::string row;
+  } cases[] = {
+      {"the name", {{"##ct", "New Vega"}}, "Name", ColonyRow(1, 0, "New Vega")},
+      {"the leader's title", {}, "Leader title", ColonyRow(2, 0, "New Vega")},
+      {"the first tax", {}, "Set tax", ColonyRow(4, 100)},
+      {"tax 12.34", {{"tax %", "12.34"}}, "Set tax", ColonyRow(4, 123)},
+      {"tax 12.36 rounds up", {{"tax %", "12.36"}}, "Set tax", ColonyRow(4, 124)},
+      {"a negative tax", {{"tax %", "-5"}}, "Set tax", ColonyRow(4, 4294967246u)},
+      {"a tax past the int range", {{"tax %", "1e20"}}, "Set tax", ColonyRow(4, 2147483647u)},
+      {"a tax below it", {{"tax %", "-1e20"}}, "Set tax", ColonyRow(4, 2147483648u)},
+      {"the first import rate", {}, "Set import rate", ColonyRow(5, 1500)},
+      {"import 37.5", {{"import %", "37.5"}}, "Set import rate", ColonyRow(5, 375)},
+      {"withdraw 700", {{"credits", "700"}}, "Withdraw", ColonyRow(10, 700)},
+      {"withdraw -50", {{"credits", "-50"}}, "Withdraw", ColonyRow(10, 0)},
+      {"withdraw 0", {{"credits", "0"}}, "Withdraw", ColonyRow(10, 0)},
+      {"deposit", {}, "Deposit (hands)", ColonyRow(9, 0)},
+  };
+  for (const auto& k : cases) {
+    for (const auto& [field, text] : k.typed) {
+      if (field == "##ct")
+        Retype(field, text, economy);
+      else
+        Type(field, text, economy);
+    }
+    Click(k.button, economy);
+    rig.ui.Frame(economy);
+    EXPECT_EQ(rig.TakeBytes(), Rows{k.row}) << k.what;
+    EXPECT_EQ(rig.TakeRaw(), Rows{}) << k.what;
+  }
+  side.tax = std::nanf("");
+  rig.ui.Frame(economy);
+  Click("Set tax", economy);
+  EXPECT_EQ(rig.TakeBytes(), Rows{ColonyRow(4, 0)}) << "NaN";
+}
+
+TEST_F(Ship, TheMarketTreeFlipsTheGroupBitTheServerReported) {
+  Tab("Galactic marketplace", economy);
+  EXPECT_TRUE(Has(rig.ui.Text(economy), "Press Refresh (needs the Commodities terminal in range on the server)."));
+  for (const char* b : {"Refresh", "Expand all", "Refresh", "Collapse"}) Click(b, economy);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"338 {0, 0, 0}", "338 {0, 65535, 0}", "338 {0, 65535, 0}", "338 {0, 0, 0}"}));
+  EXPECT_EQ(side.marketOpen, 0u);
+  constexpr std::uint32_t kMask = 0x80000005u;  // groups 0, 2 and 31 expanded
+  rig.Record(338, wt::MarketMsg(kMask, {{1, 0, 3, 0, 0, 0, "Fuels", ""},
+                                        {2, 1, 2, 1, 0, 0, "Ores %s%n", ""},
+                                        {5, 0, 0, 2, 9001, 250, "Trycene %n", "per unit %s"},
+                                        {3, 2, 0, 2, 0, 0, "Gas", ""},
+                                        {4, 31, 1, 0, 0, 0, "Top", ""},
+                                        {4, 32, 1, 0, 0, 0, "Past", ""},
+                                        {4, 0xFFFFFFFFu, 1, 0, 0, 0, "Far", ""}}));
+  const std::string text = rig.ui.Text(economy);
+  EXPECT_FALSE(Has(text, "Press Refresh"));
+  for (const char* row : {"[-] Fuels (3)", "[+] Ores %s%n (2)", "9001 Trycene %n | 250 cr | per unit %s", "[-] Gas (0)",
+                          "[-] Top (1)", "[+] Past (1)", "[+] Far (1)"})
+    EXPECT_TRUE(Has(text, row)) << row << "\n" << text;
+  const struct {
+    const char* row;
+    std::uint32_t mask;
+  } clicks[] = {{"[+] Ores %s%n (2)", kMask ^ 2},
+                {"[-] Fuels (3)", kMask ^ 1},
+                {"[-] Top (1)", 5},
+                {"[+] Past (1)", kMask},
+                {"[+] Far (1)", kMask}};
+  for (const auto& k : clicks) {
+    Click(k.row, economy);
+    EXPECT_EQ(rig.TakeRaw(), Rows{"338 {0, " + std::to_string(k.mask) + ", 0}"}) << k.row;
+    EXPECT_EQ(side.marketOpen, k.mask) << k.row;
+  }
+  side.marketOpen = 6;
+  rig.ui.Frame(economy);
+  Click("Refresh", economy);
+  EXPECT_EQ(rig.TakeRaw(), Rows{"338 {0, 6, 0}"}) << "the stored mask";
+}
+
+TEST_F(Ship, MarketRowsAreIndentedByTheirDepth) {
+  scale = 1.5f;
+  rig.Record(338, wt::MarketMsg(0, {{1, 0, 0, 0, 0, 0, "Depth0", ""},
+                                    {1, 1, 0, 1, 0, 0, "Depth1", ""},
+                                    {1, 2, 0, 2, 0, 0, "Depth2", ""},
+                                    {1, 4, 0, 0xFFFFFFFFu, 0, 0, "Deep", ""},
+                                    {1, 3, 0, 0, 0, 0, "Back0", ""}}));
+  Tab("Galactic marketplace", economy);
+  rig.ui.Frame(economy);
+  const auto at = [&](const char* name) {
+    const auto found = rig.ui.Find(std::string("[+] ") + name + " (0)");
+    return found.empty() ? -1.0f : found[0].min.x;
+  };
+  const float base = at("Depth0");
+  ASSERT_GT(base, 0);
+  EXPECT_EQ(at("Depth1"), base + 14 * 1.5f);
+  EXPECT_EQ(at("Depth2"), base + 28 * 1.5f);
+  EXPECT_EQ(at("Back0"), base) << "unindented after each row";
+}
+
+// ---- the machines window ----
+
+// Data words of a gambling machine as bytes, cut to `size` bytes (0: all of them).
+wt::Bytes DataOf(const std::vector<std::uint32_t>& words, std::size_t size = 0) {
+  wt::Bytes b = wt::WordsMsg(words);
+  if (size) b.resize(size, 0);
+  return b;
+}
+
+// A 275 row of 17 words, those given set.
+std::string Gamble(const std::vector<std::pair<std::size_t, std::uint32_t>>& set) {
+  std::vector<std::uint32_t> words(17, 0);
+  for (const auto& [i, v] : set) words[i] = v;
+  std::string row = "275 {";
+  for (std::size_t i = 0; i < words.size(); ++i) row += (i ? ", " : "") + std::to_string(words[i]);
+  return row + "}";
+}
+
+TEST_F(Ship, TheGamblingPanelFollowsTheMachineAndItsData) {
+  const std::string waiting = "Use a gambling machine (G near it), then INSERT CREDITS.";
+  const struct {
+    const char* what;
+    const char* game;    // the radio button chosen
+    std::uint32_t kind;  // 0: no record
+    wt::Bytes data;
+    Rows lines;
+    Rows cards;          // checkbox labels as shown
+    const char* button;  // the poker button, or SPIN
+  } cases[] = {
+      {"nothing yet", "Video poker", 0, {}, {}, {}, nullptr},
+      {"slots chosen, poker reported", "Slots", 26, DataOf({1, 2, 3, 4, 5, 6, 1}), {}, {}, nullptr},
+      {"poker chosen, slots reported", "Video poker", 27, DataOf({1, 2, 3}), {}, {}, nullptr},
+      {"8 bytes of slots",
+       "Slots",
+       27,
+       DataOf({12, 5}),
+       {"Reels: ORANGE | BAR | CHERRY", "Credits 0   Bet 0   Win 0"},
+       {},
+       "SPIN"},
+      {"slots in full",
+       "Slots",
+       27,
+       DataOf({3, 16, 0xFFFFFFFFu, 0, 500, 10, 0xFFFFFFFFu}),
+       {"Reels: PLUM | SEVEN | BAR", "Credits 500   Bet 10   Win -1"},
+       {},
+       "SPIN"},
+      {"poker below 28 bytes",
+       "Video poker",
+       26,
+       DataOf({51, 0, 12, 13, 103, 0, 1}, 27),
+       {"Credits 0   Bet 0   Phase 0 (0 deal, 1 draw)"},
+       {"AC", "2S", "AS", "2H", "AC"},
+       "DEAL"},
+      {"40 bytes of poker at the draw",
+       "Video poker",
+       26,
+       DataOf({51, 0, 12, 13, 103, 7, 1, 0, 0, 0}),
+       {"Credits 0   Bet 0   Phase 1 (0 deal, 1 draw)"},
+       {"AC", "2S", "AS", "2H", "AC"},
+       "DRAW (checked cards are replaced)"},
+      {"40 bytes of poker at phase 2",
+       "Video poker",
+       26,
+       DataOf({0, 1, 2, 3, 4, 5, 2, 0, 0, 0}),
+       {"Credits 0   Bet 0   Phase 2 (0 deal, 1 draw)"},
+       {"2S", "3S", "4S", "5S", "6S"},
+       "DEAL"},
+      {"poker in full",
+       "Video poker",
+       26,
+       DataOf({25, 38, 50, 39, 26, 0, 0, 0, 0, 0, 0, 0, 0, 900, 0xFFFFFFF6u}),
+       {"Credits 900   Bet -10   Phase 0 (0 deal, 1 draw)"},
+       {"AH", "AD", "KC", "2C", "2D"},
+       "DEAL"},
+  };
+  for (const auto& c : cases) {
+    ui::ShipSide fresh;
+    side = fresh;
+    if (c.kind) rig.Record(277, wt::GambleMsg(c.kind, c.data));
+    rig.ui.Frame(machines);
+    Click(c.game, machines);
+    const std::string text = rig.ui.Text(machines);
+    EXPECT_EQ(Has(text, waiting), c.button == nullptr) << c.what << "\n" << text;
+    for (const std::string& line : c.lines) EXPECT_EQ(LineOf(text, line), line) << c.what << "\n" << text;
+    for (std::size_t i = 0; i < c.cards.size(); ++i) {
+      const auto box = rig.ui.Find(c.cards[i]);
+      EXPECT_TRUE(std::any_of(box.begin(), box.end(),
+                              [&](const auto& b) { return b.label == c.cards[i] + "##pk" + std::to_string(i); }))
+          << c.what << ": card " << i << " " << c.cards[i];
+    }
+    for (const char* b : {"SPIN", "DEAL", "DRAW (checked cards are replaced)"})
+      EXPECT_EQ(rig.ui.Find(b).size(), c.button && std::string(b) == c.button ? 1u : 0u) << c.what << ": " << b;
+    rig.TakeRaw();
+  }
+}
+
+TEST_F(Ship, SpinDealAndDrawSendTheirSeventeenWords) {
+  rig.Record(277, wt::GambleMsg(27, DataOf({1, 2, 3})));
+  rig.ui.Frame(machines);
+  Click("Slots", machines);
+  Click("SPIN", machines);
+  EXPECT_EQ(rig.TakeRaw(), Rows{Gamble({{0, 27}, {6, 10}})});
+  Type("bet", "-3", machines);
+  Click("SPIN", machines);
+  EXPECT_EQ(rig.TakeRaw(), Rows{Gamble({{0, 27}})}) << "a bet below 1 goes as 0";
+
+  Type("bet", "25", machines);
+  rig.Record(277, wt::GambleMsg(26, DataOf({51, 0, 12, 13, 103, 7, 1, 0, 0, 0})));
+  Click("Video poker", machines);
+  Click("AS", machines);  // cards 3 and 4 held
+  Click("2H", machines);
+  EXPECT_TRUE(side.hold[2] && side.hold[3]);
+  Click("DRAW (checked cards are replaced)", machines);
+  EXPECT_EQ(rig.TakeRaw(),
+            Rows{Gamble({{0, 26}, {1, 51}, {2, 0}, {3, 12}, {4, 13}, {5, 103}, {11, 1}, {12, 1}, {15, 25}})});
+  for (bool h : side.hold) EXPECT_FALSE(h) << "the holds are cleared after the deal";
+  rig.Record(277, wt::GambleMsg(26, DataOf({4, 5}, 8)));
+  rig.ui.Frame(machines);
+  Click("DEAL", machines);
+  EXPECT_EQ(rig.TakeRaw(), Rows{Gamble({{0, 26}, {1, 4}, {2, 5}, {15, 25}})}) << "the no-data state deals";
+}
+
+TEST_F(Ship, MachineCommandsGoOutAsTheirRows) {
+  rig.Record(327, wt::LabMsg({5, 7, 0, 0xFFFFFFFFu}, {9, 0, 3, 0}));
+  const struct {
+    const char* what;
+    const char* tab;                                         // shown first
+    std::vector<std::pair<std::string, const char*>> typed;  // field (and "#n": its n-th of that label), text
+    std::vector<std::string> clicks;
+    Rows raw, said;
+  } cases[] = {
+      {"credits, right hand, the first game", "Gambling", {}, {"INSERT CREDITS"}, {"273 {26, 35}"}, {}},
+      {"credits, left hand", "Gambling", {}, {"left hand", "INSERT CREDITS"}, {"273 {26, 34}"}, {}},
+      {"slots", "Gambling", {}, {"Slots", "INSERT CREDITS"}, {"273 {27, 34}"}, {}},
+      {"the first bet", "Gambling", {}, {"SET BET"}, {"274 {27, 10}"}, {}},
+      {"a bet below 1", "Gambling", {{"bet", "-5"}}, {"SET BET"}, {"274 {27, 0}"}, {}},
+      {"cash out and done", "Gambling", {}, {"CASH OUT", "DONE"}, {"276 {27}", "277 {27}"}, {}},
+      {"the first lab", "Genetics lab", {}, {"OPEN"}, {"327 {0, 832}"}, {}},
+      {"lab 900", "Genetics lab", {{"lab id", "900"}}, {"OPEN"}, {"327 {0, 900}"}, {}},
+      {"put on slot 3, take from slot 1",
+       "Genetics lab",
+       {},
+       {"PUT (R hand)#2", "TAKE (R hand)#0", "TAKE (R hand)#3"},
+       {"328 {900, 2, 35}", "329 {900, 0, 35}", "329 {900, 3, 35}"},
+       {}},
+      {"the lab's steps",
+       "Genetics lab",
+       {},
+       {"SYNTHESIZE", "HEAT", "IRRADIATE", "ANALYZE", "CLEAR"},
+       {"330 {0, 2}", "330 {0, 3}", "330 {0, 4}", "330 {0, 5}", "330 {0, 6}"},
+       {}},
+      {"probe and hypo",
+       "Genetics lab",
+       {{"target id", "77"}},
+       {"SAMPLE (probe in hand)", "right hand", "INJECT (hypo in hand)", "/genome"},
+       {"349 {0, 34, 77}", "235 {0, 35, 77}"},
+       {"-1 /genome"}},
+      {"row 3 at 250",
+       "Shop owner",
+       {{"shop npc id", "61"}, {"row", "3"}, {"price", "250"}},
+       {"SET PRICE"},
+       {"321 {61, 41, 250, 0}"},
+       {}},
+      {"row -2", "Shop owner", {{"row", "-2"}}, {"SET PRICE"}, {"321 {61, 38, 250, 0}"}, {}},
+      {"price 0", "Shop owner", {{"price", "0"}}, {"SET PRICE"}, {"321 {61, 38, 0, 0}"}, {}},
+      {"the top row", "Shop owner", {{"row", "2147483647"}}, {"SET PRICE"}, {"321 {61, 2147483685, 0, 0}"}, {}},
+      {"cancel and pay",
+       "Shop owner",
+       {},
+       {"OWNER CANCEL (take stock back)", "What does it pay (R hand)?"},
+       {"320 {61}", "159 {61, 35}"},
+       {}},
+      {"the broker",
+       "Shop owner",
+       {{"broker npc", "70"}, {"row#1", "4"}},
+       {"TAKE ASSIGNMENT (R hand)", "/bounty"},
+       {"262 {70, 4, 35, 0}"},
+       {"-1 /bounty"}},
+      {"a negative broker row",
+       "Shop owner",
+       {{"row#1", "-1"}},
+       {"TAKE ASSIGNMENT (R hand)"},
+       {"262 {70, 4294967295, 35, 0}"},
+       {}},
+  };
+  // The n-th item of a label ("label#n"), the first without "#".
+  const auto item = [&](const std::string& spec) {
+    const std::size_t hash = spec.rfind('#');
+    const bool nth = hash != std::string::npos && hash + 1 < spec.size() && std::isdigit(spec[hash + 1]);
+    const auto found = rig.ui.Find(nth ? spec.substr(0, hash) : spec);
+    const std::size_t n = nth ? std::stoul(spec.substr(hash + 1)) : 0;
+    return n < found.size() ? found[n].Centre() : ImVec2(-1, -1);
+  };
+  const char* shown = nullptr;
+  for (const auto& c : cases) {
+    if (!shown || std::string(shown) != c.tab) Tab(c.tab, machines);
+    shown = c.tab;
+    for (const auto& [field, text] : c.typed) {
+      const ImVec2 at = item(field);
+      ASSERT_GE(at.x, 0) << c.what << ": " << field;
+      rig.ui.Click(at.x, at.y, machines);
+      rig.ui.Chars(text);
+      rig.ui.Frame(machines);
+    }
+    for (const std::string& click : c.clicks) {
+      const ImVec2 at = item(click);
+      ASSERT_GE(at.x, 0) << c.what << ": " << click;
+      rig.ui.Click(at.x, at.y, machines);
+    }
+    rig.ui.Frame(machines);
+    EXPECT_EQ(rig.TakeRaw(), c.raw) << c.what;
+    EXPECT_EQ(rig.TakeSaid(), c.said) << c.what;
+  }
+  EXPECT_TRUE(rig.ui.Find("+").empty() && rig.ui.Find("-").empty()) << "no step buttons";
+}
+
+TEST_F(Ship, TheLabSlotsAndTheRelationsShowTheirRecords) {
+  Tab("Genetics lab", machines);
+  EXPECT_TRUE(Has(rig.ui.Text(machines), "Input 1: (empty)")) << "no record yet";
+  rig.Record(327, wt::LabMsg({5, 7, 0, 0xFFFFFFFFu}, {9, 0, 3, 0}));
+  std::string text = rig.ui.Text(machines);
+  for (const char* line :
+       {"Input 1: item 5 code 9", "Input 2: item 7 [", "Input 3: (empty)", "Output 4: item 4294967295 ["})
+    EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
+  EXPECT_EQ(rig.ui.Find("PUT (R hand)").size(), 4u);
+
+  Tab("Relations", machines);
+  rig.Record(310, wt::RelationsMsg({{3, "Star League %s%n", -20}, {0, "unused", 5}, {9, "Traders", 2147483647}}));
+  text = rig.ui.Text(machines);
+  char line[64];
+  std::snprintf(line, sizeof line, "%-28s %d", "Star League %s%n", -20);
+  EXPECT_EQ(LineOf(text, line), line) << text;
+  std::snprintf(line, sizeof line, "%-28s %d", "Traders", 2147483647);
+  EXPECT_EQ(LineOf(text, line), line) << text;
+  EXPECT_FALSE(Has(text, "unused"));
+}
+
+TEST_F(Ship, TheFactionChoiceOutlivesTheWindowAndItsState) {
+  Tab("Relations", machines);
+  Type("faction id", "12", machines);
+  Click("enemies", machines);
+  Click("REQUEST", machines);
+  EXPECT_EQ(rig.TakeRaw(), Rows{"310 {12, 0, 1, 0}"});
+  rig.ui.Frames(3);  // closed
+  ui::ShipSide other;
+  const Draw reopened = [&] { other.Machines(rig.session, scale, &machinesOpen); };
+  rig.ui.Frames(2, reopened);
+  Click("REQUEST", reopened);
+  EXPECT_EQ(rig.TakeRaw(), Rows{"310 {12, 0, 1, 0}"}) << "another window state, the same choice";
+  Type("faction id", "0", reopened);
+  Click("allies", reopened);
+  Click("REQUEST", reopened);
+  EXPECT_EQ(rig.TakeRaw(), Rows{"310 {0, 0, 0, 0}"});
+}
+
+// ---- the field window ----
+
+// An object at (x, z) hundredths of a tile with a model number (people: a name).
+wt::Bytes Thing(std::uint32_t kind, std::uint32_t id, std::int32_t x, std::int32_t z, std::uint32_t model = 0,
+                const std::string& first = "", const std::string& last = "") {
+  wt::Bytes p = wt::ObjectAt(kind, id, x, z, first, last);
+  if (kind != 5) wt::Put(p, 8 + 132, model);
+  return p;
+}
+
+// The field's rows as drawn, in order.
+Rows FieldRows(const test::ImGuiHarness& ui) {
+  Rows rows;
+  for (const auto& i : ui.Items())
+    if (i.label.find(" tiles##") != std::string::npos) rows.push_back(i.label);
+  return rows;
+}
+
+TEST_F(Ship, TheFieldListsOthersWithinTheRadiusNearestFirst) {
+  rig.Record(115, Thing(5, kShip + 1, 0, 0, 0, "Ada", "Vance"));  // the player
+  EXPECT_TRUE(Has(rig.ui.Text(field), "Nothing within that radius."));
+  rig.Record(115, Thing(3, 10, 1000, 0));   // exactly 10 tiles
+  rig.Record(115, Thing(3, 11, 0, -1001));  // 10.01
+  rig.Record(115, Thing(5, 12, 300, -400, 0, "Bo %s", "Rix"));
+  rig.Record(115, Thing(1, 13, -600, 0, 512));
+  rig.Record(115, Thing(7, 14, -707, 707, 9002));
+  rig.Record(115, Thing(2, 15, 2147483647, -2147483647 - 1));
+  const struct {
+    const char* what;
+    float radius;
+    bool people;
+    Rows rows;
+  } cases[] = {
+      {"the first radius",
+       10,
+       false,
+       {"object type 512   kind 1   6.0 tiles##13", "object type 9002   kind 7   10.0 tiles##14",
+        "object type 0   kind 3   10.0 tiles##10"}},
+      {"with people",
+       10,
+       true,
+       {"Bo %s Rix   kind 5   5.0 tiles##12", "object type 512   kind 1   6.0 tiles##13",
+        "object type 9002   kind 7   10.0 tiles##14", "object type 0   kind 3   10.0 tiles##10"}},
+      {"the radius past 10.01",
+       10.02f,
+       false,
+       {"object type 512   kind 1   6.0 tiles##13", "object type 9002   kind 7   10.0 tiles##14",
+        "object type 0   kind 3   10.0 tiles##10", "object type 0   kind 3   10.0 tiles##11"}},
+      {"5 tiles", 5, true, {"Bo %s Rix   kind 5   5.0 tiles##12"}},
+      {"within nothing", 4.9f, true, {}},
+  };
+  for (const auto& c : cases) {
+    side.nearbyRadius = c.radius;
+    side.showPeople = c.people;
+    const std::string text = rig.ui.Text(field);
+    Rows rows = FieldRows(rig.ui);
+    if (c.rows.size() == 4 && !c.people) std::sort(rows.end() - 2, rows.end());  // 10.0 and 10.01: no order kept
+    EXPECT_EQ(rows, c.rows) << c.what;
+    EXPECT_EQ(Has(text, "Nothing within that radius."), c.rows.empty()) << c.what;
+    EXPECT_FALSE(Has(text, "Ada Vance")) << c.what << ": never the player";
+  }
+  side.nearbyRadius = 10;
+  side.showPeople = false;
+  rig.ui.Frame(field);
+  Click("people", field);
+  EXPECT_TRUE(side.showPeople);
+  EXPECT_TRUE(Has(rig.ui.Text(field), "{ 10.000 } radius (tiles) [x] people"));
+}
+
+TEST_F(Ship, TheFieldCommandsGoToThePickedObjectWhileItIsListed) {
+  rig.Record(115, Thing(1, 13, -600, 250, 512));
+  rig.ui.Frame(field);
+  Click("REQUEST APPROACH", field);
+  Click("LAND / TAKE OFF", field);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"206 {0}", "144 {0, 0}"}));
+  const char* buttons[] = {"BOARD", "LEAVE", "SEARCH / BUTCHER", "USE", "EXAMINE", "GO TO"};
+  for (const char* b : buttons) {
+    ASSERT_EQ(rig.ui.Find(b).size(), 1u) << b;
+    EXPECT_TRUE(rig.ui.Find(b)[0].disabled) << b << ": nothing picked";
+    Click(b, field);
+  }
+  EXPECT_EQ(rig.TakeRaw(), Rows{});
+  EXPECT_FALSE(rig.session.walkPending);
+
+  Click("object type 512   kind 1   6.5 tiles", field);
+  EXPECT_EQ(side.nearbySel, 13u);
+  for (const char* b : buttons) {
+    EXPECT_FALSE(rig.ui.Find(b)[0].disabled) << b;
+    Click(b, field);
+  }
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"132 {13, 1, 0}", "132 {13, 0, 0}", "221 {13}", "118 {13}", "129 {13}"}));
+  EXPECT_TRUE(rig.session.walkPending);
+  EXPECT_EQ(rig.session.walkX, -600);
+  EXPECT_EQ(rig.session.walkY, 0);
+  EXPECT_EQ(rig.session.walkZ, 250);
+  EXPECT_TRUE(rig.session.walkPathFind);
+  EXPECT_EQ(rig.session.walkMode, 0);
+
+  rig.Record(115, Thing(1, 13, -1100, 250, 512));  // 11.3 tiles
+  rig.ui.Frame(field);
+  EXPECT_EQ(side.nearbySel, 0u) << "out of the radius";
+  for (const char* b : buttons) EXPECT_TRUE(rig.ui.Find(b)[0].disabled) << b << ": in the same frame";
+}
+
+TEST_F(Ship, OfSeventyFiveObjectsInRangeTheNearestSixtyAreListed) {
+  for (std::uint32_t i = 0; i < 75; ++i)
+    rig.Record(115, Thing(3, 100 + (i * 37) % 75, static_cast<std::int32_t>(10 * ((i * 37) % 75) + 10), 0));
+  rig.ui.Frame(field);
+  side.nearbySel = 170;  // among the farther fifteen
+  rig.ui.Frame(field);
+  const Rows rows = FieldRows(rig.ui);
+  ASSERT_EQ(rows.size(), 60u);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(Has(rows[i], "##" + std::to_string(100 + i))) << rows[i];
+  EXPECT_EQ(side.nearbySel, 0u) << "a row not drawn cannot stay picked";
+  EXPECT_TRUE(rig.ui.Find("GO TO")[0].disabled);
+}
+
 // ---- hostile records ----
 
 TEST_F(Ship, HostileRecordsDrawInEveryWindowAndTab) {
@@ -698,24 +1337,33 @@ TEST_F(Ship, HostileRecordsDrawInEveryWindowAndTab) {
   const struct {
     std::uint32_t id;
     std::size_t full;
-  } ids[] = {{279, 4},   {231, 3632}, {255, 1540}, {219, 2716}, {222, 2156},
-             {354, 404}, {170, 320},  {223, 7180}, {111, 3340}, {133, 64}};
+  } ids[] = {{279, 4},    {231, 3632}, {255, 1540}, {219, 2716}, {222, 2156}, {354, 404},
+             {170, 320},  {223, 7180}, {111, 3340}, {133, 64},   {322, 76},   {250, 692},
+             {338, 7016}, {277, 72},   {327, 400},  {310, 1120}, {115, 208}};
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
     for (const auto& id : ids) rig.Record(id.id, shape.make(id.full));
     pumpComputer = pumpEconomy = true;
-    rig.ui.Frames(12, [&] {
+    const Draw all = [&] {
       pump();
       routes();
       computer();
-    });
-    for (const char* tab : {"Assignment", "Crew roster", "Executive", "Ship's log", "Fleet DataBank", "Database"}) {
-      ASSERT_TRUE(ClickTab(tab, computer)) << tab;
-      rig.ui.Frames(2, [&] {
-        pump();
-        routes();
-        computer();
-      });
+      economy();
+      machines();
+      field();
+    };
+    side.showPeople = true;
+    side.nearbyRadius = 30;
+    rig.ui.Frames(12, all);
+    for (const char* tab : {"Assignment", "Crew roster", "Executive", "Ship's log", "Fleet DataBank", "Database",
+                            "Colonial administration", "Galactic marketplace", "Starship construction", "Genetics lab",
+                            "Shop owner", "Relations", "Gambling"}) {
+      ASSERT_TRUE(ClickTab(tab, all)) << tab;
+      rig.ui.Frames(2, all);
+    }
+    for (int game : {26, 27}) {
+      side.game = game;
+      rig.ui.Frames(2, all);
     }
     rig.TakeRaw();
     rig.TakeBytes();
