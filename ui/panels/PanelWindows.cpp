@@ -5,7 +5,5 @@
 namespace ui {
 
 void GamePanels::Helm(net::Session&, float, bool*) {}
-void GamePanels::Intel(net::Session&, float, bool*) {}
-void GamePanels::Astro(net::Session&, float, bool*, bool*) {}
 
 }  // namespace ui
