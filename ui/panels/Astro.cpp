@@ -3,6 +3,7 @@
 // hyperdrive, autopilot and 3D map keys, the short range sensors and the operator skills. Labels, rows and texts
 // live in kept buffers: a steady frame allocates only the space picture's copy and the target list.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -95,10 +96,13 @@ struct Chart {
   double range = 25;
   bool side = false;
 
-  double Distance(const GamePanels::StarSys& s) const {
+  double Squared(const GamePanels::StarSys& s) const {
     const double dx = s.x - ox, dy = s.y - oy, dz = s.z - oz;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    return dx * dx + dy * dy + dz * dz;
   }
+  double Distance(const GamePanels::StarSys& s) const { return std::sqrt(Squared(s)); }
+  // Beyond the range; the square root is taken only near its edge.
+  bool Beyond(double squared) const { return squared > range * range * (1 + 1e-9) || std::sqrt(squared) > range; }
   // From above (x, z), or from the side (x, -y) so that a larger y is up.
   ImVec2 Point(const GamePanels::StarSys& s) const {
     const double u = s.x - ox, v = side ? -(s.y - oy) : s.z - oz;
@@ -111,6 +115,12 @@ struct Chart {
     return ImVec2(c.x + dx / d * R, c.y + dy / d * R);
   }
 };
+
+// Each star's squared distance from the own ship, by star list index, as the chart found it for the list.
+std::vector<double>& Distances() {
+  static std::vector<double> d;
+  return d;
+}
 
 void DrawChart(const GamePanels& panels, const skin::Layout& l, const Chart& ch, const GamePanels::StarSys* S,
                const GamePanels::StarSys* D) {
@@ -134,8 +144,12 @@ void DrawChart(const GamePanels& panels, const skin::Layout& l, const Chart& ch,
   const bool picking = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const ImU32 destCol = Rgba(1.0f, 0.6f, 0.15f), selCol = Rgba(1.0f, 0.9f, 0.2f), otherCol = Rgba(0.5f, 0.9f, 0.9f);
-  for (const GamePanels::StarSys& star : panels.systems) {
-    if (ch.Distance(star) > ch.range) continue;
+  std::vector<double>& distances = Distances();
+  distances.resize(panels.systems.size());
+  for (std::size_t i = 0; i < panels.systems.size(); ++i) {
+    const GamePanels::StarSys& star = panels.systems[i];
+    distances[i] = ch.Squared(star);
+    if (ch.Beyond(distances[i])) continue;
     const ImVec2 p = ch.Point(star);
     if (std::hypot(p.x - c.x, p.y - c.y) > R) continue;
     const bool isS = &star == S, isD = &star == D;
@@ -192,7 +206,7 @@ void DrawChart(const GamePanels& panels, const skin::Layout& l, const Chart& ch,
   skin::Text(l, 294, 27, kHint, "ly  (orange: destination)");
 }
 
-void SystemsList(const GamePanels& panels, const skin::Layout& l, const Chart& ch, const GamePanels::StarSys* S) {
+void SystemsList(const GamePanels& panels, const skin::Layout& l, const GamePanels::StarSys* S) {
   AstroState& st = g_astro;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   skin::Panel(l, "Systems", 485, 0, 290, 245);
@@ -204,15 +218,23 @@ void SystemsList(const GamePanels& panels, const skin::Layout& l, const Chart& c
   std::size_t qn = 0;
   for (; qn + 1 < sizeof q && st.find[qn] != 0; ++qn) q[qn] = Lower(st.find[qn]);
   const std::string_view query(q, qn);
-  static std::vector<std::pair<double, const GamePanels::StarSys*>> found;
-  found.clear();
-  for (const GamePanels::StarSys& star : panels.systems)
-    if (query.empty() || Holds(star.name, query)) found.emplace_back(ch.Distance(star), &star);
-  const std::size_t n = std::min(kListRows, found.size());
-  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), found.end(),
-                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The nine nearest matches by squared distance, kept sorted as the list is walked (a partial sort without a copy
+  // of the list).
+  std::array<std::pair<double, const GamePanels::StarSys*>, kListRows> found;
+  std::size_t n = 0;
+  const std::vector<double>& distances = Distances();
+  for (std::size_t k = 0; k < panels.systems.size(); ++k) {
+    const GamePanels::StarSys& star = panels.systems[k];
+    const double d = distances[k];
+    if (n == kListRows && !(d < found[n - 1].first)) continue;
+    if (!query.empty() && !Holds(star.name, query)) continue;
+    std::size_t at = n < kListRows ? n++ : n - 1;
+    for (; at > 0 && d < found[at - 1].first; --at) found[at] = found[at - 1];
+    found[at] = {d, &star};
+  }
   for (std::size_t i = 0; i < n; ++i) {
-    const auto& [distance, star] = found[i];
+    const GamePanels::StarSys* star = found[i].second;
+    const double distance = std::sqrt(found[i].first);
     const float y = 50 + 21 * static_cast<float>(i);
     ImGui::SetCursorScreenPos(At(l, 490, y));
     ImGui::PushID(static_cast<int>(star->id));
@@ -226,7 +248,6 @@ void SystemsList(const GamePanels& panels, const skin::Layout& l, const Chart& c
     else
       skin::Text(l, 690, y + 2, kValue, "%.1f ly", distance);
   }
-  found.clear();
 }
 
 void Course(GamePanels& panels, net::Session& session, const skin::Layout& l, const Chart& ch,
@@ -288,7 +309,7 @@ void GamePanels::Astro(net::Session& session, float scale, bool* open, bool* wan
   ch.range = st.range;
   ch.side = st.sideView;
   DrawChart(*this, l, ch, S, D);
-  SystemsList(*this, l, ch, S);
+  SystemsList(*this, l, S);
   Course(*this, session, l, ch, *own, S, D, wantMap);
   const std::vector<Tgt> tgts = BuildTgts(space, own);
   Srs(session, l, scale, 435, own, tgts, nullptr);

@@ -107,7 +107,9 @@ void Plot(const GamePanels& panels, const skin::Layout& l, const net::SpaceConta
   const ImU32 dot = Rgba(0.6f, 0.7f, 1.0f), label = Rgba(0.35f, 0.45f, 0.8f);
   for (const GamePanels::StarSys& star : panels.systems) {
     const double x = star.x - ox, y = star.y - oy, z = star.z - oz;
-    if (std::sqrt(x * x + y * y + z * z) > range) continue;
+    // The square root only near the range's edge.
+    const double squared = x * x + y * y + z * z;
+    if (squared > range * range * (1 + 1e-9) || std::sqrt(squared) > range) continue;
     const ImVec2 p(c.x + static_cast<float>(x / range) * R, c.y + static_cast<float>(z / range) * R);
     dl->AddCircleFilled(p, 1.6f * s, dot);
     if (names) {
