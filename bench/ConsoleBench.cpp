@@ -184,11 +184,13 @@ void Bare(const Marks& m) {
   ImGui::End();
 }
 
-// One console and range: the console drawn for the full data and for the empty one, the marks of its baseline.
+// One console: drawn for the full data and for the empty one; the marks of its baseline's bare window, and more
+// work of the baseline (null: none) given the stars.
 struct Case {
   const char* name;
   void (*draw)(ui::GamePanels& panels, net::Session& session);
   Marks (*marks)(const std::vector<ui::GamePanels::StarSys>& stars, const net::SpaceInfo& space, float range);
+  void (*extra)(const std::vector<ui::GamePanels::StarSys>& stars);
 };
 
 void IntelFrame(ui::GamePanels& panels, net::Session& session) {
@@ -200,7 +202,7 @@ void AstroFrame(ui::GamePanels& panels, net::Session& session) {
   panels.Astro(session, 1.0f, &open, nullptr);
 }
 
-constexpr Case kCases[] = {{"intel", IntelFrame, IntelMarks}, {"astro", AstroFrame, AstroMarks}};
+constexpr Case kCases[] = {{"intel", IntelFrame, IntelMarks, nullptr}, {"astro", AstroFrame, AstroMarks, nullptr}};
 
 void BM_Console(benchmark::State& state) {
   const Case& k = kCases[state.range(0)];
@@ -221,6 +223,7 @@ void BM_Console(benchmark::State& state) {
   const test::ImGuiHarness::Draw baseline = [&] {
     k.draw(emptyPanels, empty);
     Bare(marks);
+    if (k.extra) k.extra(fullPanels.systems);
   };
   ui.Frames(2, console);
   char key[8];
@@ -249,7 +252,7 @@ void BM_Console(benchmark::State& state) {
   state.counters[n + "_names"] = static_cast<double>(marks.names.size());
 }
 BENCHMARK(BM_Console)
-    ->ArgsProduct({{0, 1}, {10, 50, 100}})
+    ->ArgsProduct({{0, 1}, {10, 50, 100}})  // the index into kCases, the range
     ->ArgNames({"console", "ly"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
