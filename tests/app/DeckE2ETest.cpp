@@ -3,8 +3,9 @@
 // aboard, a ship record sent once the deck stands reaches the scripted shield line and the tactical key, and the
 // captain's chair of a fake fleet-command service brings up the command station until the seat is left; the
 // engineering console draws the own ship's record and sends its mode, the teleporter console's keys reach the
-// server as chat lines, as do the stations window's, the helm console sends its throttle and destination, and the
-// communications and science consoles show the own ship and say their commands.
+// server as chat lines, as do the stations window's, the helm console sends its throttle and destination, the
+// communications and science consoles show the own ship and say their commands, the astrogation console sends a
+// destination picked in its systems list and the intelligence console plots the contacts of other systems.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -780,4 +781,99 @@ TEST_F(EndToEndDecks, HelmConsoleSetsTheThrottleAndSendsTheNearestStar) {
   const int red = Near(img, 0, 0, img.w, img.h, 0xFF, 0x4D, 0x4D, 6);
   RecordProperty("red", red);
   EXPECT_GT(red, 200) << run.dir << run.shot;
+}
+
+TEST_F(EndToEndDecks, AstrogationSendsThePickedDestinationAndIntelligencePlotsTheShips) {
+  // The own ship in system 12 at the galactic origin, two ships in other systems within 25 ly, and a star list
+  // round it. F12 opens the astrogation console, a systems row and SET DESTINATION send the destination; F10 opens
+  // the intelligence console well after that click ended (its window would take the click's release on a slow
+  // machine).
+  const std::uint32_t kIds[] = {12, 31, 32, 33, 34};
+  test::DeckOptions more;
+  more.files = {{"data/no_classic.txt", ""},
+                {"data/systems.txt",
+                 "# id, z y -x in millionths of a light year, class, name\n"
+                 "12 0 0 0 G2V Home Star\n"
+                 "31 4000000 1000000 -6000000 K1V Vega Prime\n"
+                 "32 -9000000 -2000000 3000000 M4.5Ve Gl 581\n"
+                 "33 7000000 3000000 8000000 F5IV Far Harbour\n"
+                 "34 -3000000 500000 -2000000 M2V GJ 1002\n"}};
+  more.args = {"--size", "1280x900", "--keys",
+               test::Steps({{8, "F12"}, {12, "@s"}, {22, "@SET DESTINATION"}, {32, "F10"}})};
+  const auto ship = [](std::uint32_t id, const std::string& name, std::int32_t standing, std::uint32_t system,
+                       std::int32_t x, std::int32_t y, std::int32_t z) {
+    wt::Bytes p = wt::OtherShip(id, system, name, standing);
+    wt::Put(p, 8 + 76, static_cast<std::uint32_t>(x));
+    wt::Put(p, 8 + 80, static_cast<std::uint32_t>(y));
+    wt::Put(p, 8 + 84, static_cast<std::uint32_t>(z));
+    return p;
+  };
+  // The newest picture of the program folder, "" when none.
+  const auto newest = [](const std::string& dir) {
+    const std::string text = test::ReadFile(dir + "ovrn.log");
+    const std::string mark = "Screenshot saved: ";
+    const std::size_t p = text.rfind(mark);
+    return p == std::string::npos ? std::string() : text.substr(p + mark.size(), text.find('\n', p) - p - mark.size());
+  };
+  // The chart's disc (0, 5, 13), the plot's disc (0, 5, 15) and the plot's neutral and hostile squares.
+  const auto chart = [](const Image& i) { return Near(i, 0, 0, i.w, i.h, 0, 5, 13, 1); };
+  const auto plot = [](const Image& i) { return Near(i, 0, 0, i.w, i.h, 0, 5, 15, 1); };
+  const auto neutral = [](const Image& i) { return Near(i, 0, 0, i.w, i.h, 255, 204, 102, 6); };
+  const auto hostile = [](const Image& i) { return Near(i, 0, 0, i.w, i.h, 255, 77, 64, 6); };
+  // Waits for a picture that shows what `shows` looks for, and names it.
+  const auto pictureOf = [&](const std::string& dir, const std::function<bool(const Image&)>& shows, double step,
+                             std::string* name) {
+    return test::WaitUntil(
+        [&] {
+          const std::string n = newest(dir);
+          if (n.empty()) return false;
+          const Image img = test::LoadPng(dir + n);
+          if (img.w == 0 || !shows(img)) return false;
+          *name = n;
+          return true;
+        },
+        test::StepDeadline(step, 240));
+  };
+  bool sent = false;
+  std::vector<std::uint32_t> words;
+  std::string astroShot, intelShot;
+  more.afterEntry = [&](test::FakeServer& server, const std::string& dir) {
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(111, wt::OwnShipRecord(777, "Halcyon", 12))));
+    EXPECT_TRUE(
+        server.Send(test::FakeServer::kGame, test::Bytes(171, ship(778, "Drifter", 0, 13, 5000000, 0, 3000000))));
+    EXPECT_TRUE(server.Send(test::FakeServer::kGame,
+                            test::Bytes(171, ship(779, "Raider", -5000, 14, -8000000, 1000000, -6000000))));
+    sent = server.WaitFor(test::FakeServer::kGame, 183, static_cast<int>(test::StepDeadline(22, 240).count()));
+    for (const auto& g : server.Received(test::FakeServer::kGame))
+      if (g.id == 183)
+        for (std::size_t i = 0; i + 4 <= g.payload.size(); i += 4) words.push_back(wt::Get(g.payload, i));
+    pictureOf(
+        dir, [&](const Image& i) { return chart(i) > 50000; }, 22, &astroShot);
+    pictureOf(
+        dir, [&](const Image& i) { return plot(i) > 50000 && neutral(i) > 20 && hostile(i) > 20; }, 32, &intelShot);
+  };
+  const test::DeckRun run = test::RunOnDeck("starconsoles", "127.0.111.", 1011, 450, 650,
+                                            test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
+  ASSERT_FALSE(run.shot.empty()) << run.log;
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(sent) << run.log;
+  ASSERT_EQ(words.size(), 2u) << "183 {id, 0}";
+  EXPECT_NE(std::find(std::begin(kIds), std::end(kIds), words[0]), std::end(kIds)) << words[0];
+  EXPECT_EQ(words[1], 0u);
+  std::string missing;
+  EXPECT_TRUE(test::InOrder(run.log, {"TESTCLICK s at", "TESTCLICK SET DESTINATION at"}, &missing)) << missing << "\n"
+                                                                                                    << run.log;
+  EXPECT_EQ(run.log.find("no such button"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("OFF SCREEN"), std::string::npos) << run.log;
+  EXPECT_FALSE(astroShot.empty()) << "no picture of the astrogation chart in " << run.dir;
+  EXPECT_FALSE(intelShot.empty()) << "no picture of the intelligence plot with both ships in " << run.dir;
+  RecordProperty("astroShot", astroShot);
+  RecordProperty("intelShot", intelShot);
+  if (!astroShot.empty()) RecordProperty("chart", chart(test::LoadPng(run.dir + astroShot)));
+  if (!intelShot.empty()) {
+    const Image img = test::LoadPng(run.dir + intelShot);
+    RecordProperty("plot", plot(img));
+    RecordProperty("neutral", neutral(img));
+    RecordProperty("hostile", hostile(img));
+  }
 }

@@ -97,4 +97,9 @@ extern float g_mag;
 void Srs(net::Session& session, const skin::Layout& l, float scale, float y, const net::SpaceContact* own,
          const std::vector<Tgt>& tgts, std::string* status);
 
+// Test seams: the intelligence console's range and selection, and the astrogation console's range, selection, view
+// and search text, back to their start values.
+void ResetIntel();
+void ResetAstro();
+
 }  // namespace ui
