@@ -22,6 +22,10 @@ namespace ui {
 
 namespace {
 
+using skin::At;
+using skin::Fit;
+using skin::Rgba;
+
 // One chart label candidate.
 struct Nm {
   int priority = 0;       // 0 forced, 1 proper name, 2 catalogue designation
@@ -49,18 +53,6 @@ constexpr float kRanges[5] = {5, 10, 25, 50, 100};
 constexpr float kRangeX[5] = {8, 52, 96, 140, 184};
 constexpr std::size_t kListRows = 9;
 constexpr double kMillionths = 1000000.0;
-
-ImU32 Rgba(float r, float g, float b, float a = 1) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
-ImVec2 At(const skin::Layout& l, float x, float y) {
-  return ImVec2(l.origin.x + l.scale * x, l.origin.y + l.scale * y);
-}
-
-// The byte length of Cut(text, n), for a "%.*s" argument without a copy.
-int Fit(const std::string& text, std::size_t n) {
-  if (text.size() <= n) return static_cast<int>(text.size());
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return static_cast<int>(n);
-}
 
 // ASCII letters only, whatever the locale.
 char Lower(char c) {

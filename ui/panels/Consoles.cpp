@@ -19,16 +19,14 @@ float g_mag = 1.0f;
 
 namespace {
 
+using skin::At;
+using skin::Hex;
+using skin::Rgba;
+
 constexpr double kKmPerAu = 149600000.0;
 constexpr float kMagMin = 0.03f, kMagMax = 64.0f;
 constexpr std::size_t kRows = 8;
 constexpr std::size_t kRowCut = 17, kDotCut = 14;
-
-ImU32 Hex(std::uint32_t rgb) { return IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255); }
-ImU32 Rgba(float r, float g, float b, float a = 1) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
-ImVec2 At(const skin::Layout& l, float x, float y) {
-  return ImVec2(l.origin.x + l.scale * x, l.origin.y + l.scale * y);
-}
 
 void Add(std::vector<Tgt>& out, Tgt t, float tx, float ty, float tz, const net::SpaceContact& own) {
   t.dx = static_cast<double>(tx - own.x);

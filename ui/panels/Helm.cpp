@@ -20,6 +20,10 @@ namespace ui {
 
 namespace {
 
+using skin::At;
+using skin::Hex;
+using skin::Rgba;
+
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kPi = 3.14159265359f;
 constexpr float kNudge = 0.2618f;  // 15 degrees
@@ -29,12 +33,6 @@ constexpr double kLightKms = 299792.458;
 constexpr double kSampleGap = 0.4, kPause = 3.0;
 constexpr int kPageRows = 9;
 constexpr std::uint32_t kLabel = 0x8AA6C8, kValue = 0xCFE3FF, kHint = 0x6F88AA;
-
-ImU32 Hex(std::uint32_t rgb) { return IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255); }
-ImU32 Rgba(float r, float g, float b, float a = 1) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
-ImVec2 At(const skin::Layout& l, float x, float y) {
-  return ImVec2(l.origin.x + l.scale * x, l.origin.y + l.scale * y);
-}
 
 // The console's state kept for the run.
 struct HelmState {

@@ -19,6 +19,11 @@ namespace ui {
 
 namespace {
 
+using skin::At;
+using skin::Fit;
+using skin::Hex;
+using skin::Rgba;
+
 // One other contact, distances in light years.
 struct C2 {
   double distance = 0;
@@ -40,19 +45,6 @@ constexpr float kRangeX[5] = {8, 52, 96, 140, 184};
 constexpr std::size_t kListRows = 12;
 constexpr std::int32_t kHostile = -1000, kFriendly = 1000;
 constexpr double kMillionths = 1000000.0;
-
-ImU32 Hex(std::uint32_t rgb) { return IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255); }
-ImU32 Rgba(float r, float g, float b, float a = 1) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
-ImVec2 At(const skin::Layout& l, float x, float y) {
-  return ImVec2(l.origin.x + l.scale * x, l.origin.y + l.scale * y);
-}
-
-// The byte length of Cut(text, n), for a "%.*s" argument without a copy.
-int Fit(const std::string& text, std::size_t n) {
-  if (text.size() <= n) return static_cast<int>(text.size());
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return static_cast<int>(n);
-}
 
 ImU32 StandingColour(std::int32_t s) {
   return s < kHostile ? Rgba(1.0f, 0.3f, 0.25f) : s > kFriendly ? Rgba(0.45f, 0.85f, 1.0f) : Rgba(1.0f, 0.8f, 0.4f);

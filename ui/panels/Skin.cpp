@@ -14,17 +14,12 @@ namespace ui::skin {
 
 namespace {
 
-// 0xRRGGBB to the packed form, opaque.
-ImU32 Packed(std::uint32_t rgb) { return IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255); }
-
 // Each channel of 0xRRGGBB (0 to 1) times k plus an offset, capped at 1, opaque.
 ImU32 Mix(std::uint32_t rgb, float k, float addR = 0, float addG = 0, float addB = 0) {
   const float r = ((rgb >> 16) & 255) / 255.0f, g = ((rgb >> 8) & 255) / 255.0f, b = (rgb & 255) / 255.0f;
   return ImGui::ColorConvertFloat4ToU32(
       ImVec4(std::min(r * k + addR, 1.0f), std::min(g * k + addG, 1.0f), std::min(b * k + addB, 1.0f), 1.0f));
 }
-
-ImVec2 At(const Layout& l, float x, float y) { return ImVec2(l.origin.x + l.scale * x, l.origin.y + l.scale * y); }
 
 }  // namespace
 
@@ -53,11 +48,11 @@ bool Lcd(const Layout& l, const char* id, const char* label, float x, float y, f
   ImU32 text;
   if (filled) {
     dl->AddRectFilled(a, b, Mix(c, held ? 0.8f : hovered ? 1.12f : 1.0f), R);
-    if (lit && colour >= 10) dl->AddRect(a, b, Packed(0xFFFFFF), R, 0, 2 * l.scale);
-    text = colour % 10 == 4 ? Packed(0xFFFFFF) : Packed(0x04121F);
+    if (lit && colour >= 10) dl->AddRect(a, b, Hex(0xFFFFFF), R, 0, 2 * l.scale);
+    text = colour % 10 == 4 ? Hex(0xFFFFFF) : Hex(0x04121F);
   } else {
-    dl->AddRectFilled(a, b, Packed(hovered ? 0x22324A : 0x1A2638), R);
-    dl->AddRect(a, b, hovered ? Packed(c) : Packed(0x2D4260), R, 0, 1.3f * l.scale);
+    dl->AddRectFilled(a, b, Hex(hovered ? 0x22324A : 0x1A2638), R);
+    dl->AddRect(a, b, hovered ? Hex(c) : Hex(0x2D4260), R, 0, 1.3f * l.scale);
     text = Mix(c, 0.55f, 0.30f, 0.32f, 0.36f);
   }
 
@@ -91,12 +86,12 @@ std::uint32_t PanelHex(const char* title) {
 void Panel(const Layout& l, const char* title, float x, float y, float w, float h) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 a = At(l, x, y), b = At(l, x + w, y + h);
-  dl->AddRectFilled(a, b, Packed(0x0A1220), 6 * l.scale);
-  dl->AddRect(a, b, Packed(0x24507F), 6 * l.scale, 0, 1.4f * l.scale);
+  dl->AddRectFilled(a, b, Hex(0x0A1220), 6 * l.scale);
+  dl->AddRect(a, b, Hex(0x24507F), 6 * l.scale, 0, 1.4f * l.scale);
   if (!title || !*title) return;
 
   const std::uint32_t accent = PanelHex(title);
-  dl->AddRectFilled(a, At(l, x + 24, y + 17), Packed(accent), 8 * l.scale,
+  dl->AddRectFilled(a, At(l, x + 24, y + 17), Hex(accent), 8 * l.scale,
                     ImDrawFlags_RoundCornersTopLeft | ImDrawFlags_RoundCornersBottomRight);
 
   // Upper-cased into a buffer: a console draws its panels every frame without allocating.
@@ -119,7 +114,7 @@ void Panel(const Layout& l, const char* title, float x, float y, float w, float 
 
   if (w * l.scale > 46 * l.scale + shown)
     dl->AddRectFilled(ImVec2(a.x + 36 * l.scale + shown, a.y + 7 * l.scale),
-                      ImVec2(b.x - 8 * l.scale, a.y + 10 * l.scale), Packed(0x1D3A60), 1.5f * l.scale);
+                      ImVec2(b.x - 8 * l.scale, a.y + 10 * l.scale), Hex(0x1D3A60), 1.5f * l.scale);
 }
 
 void Text(const Layout& l, float x, float y, ImU32 col, const char* fmt, ...) {
@@ -135,15 +130,15 @@ void Lamp(const Layout& l, float x, float y, bool on, int colour) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::uint32_t c = KindHex(colour);
   const ImVec2 at = At(l, x, y);
-  dl->AddCircleFilled(at, 5 * l.scale, on ? Packed(c) : Mix(c, 0.2f));
+  dl->AddCircleFilled(at, 5 * l.scale, on ? Hex(c) : Mix(c, 0.2f));
   dl->AddCircle(at, 5 * l.scale, IM_COL32(0, 0, 0, 255), 0, 1.0f);
 }
 
 void VMeter(const Layout& l, float x, float y, float w, float h, float value, bool segmented) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 a = At(l, x, y), b = At(l, x + w, y + h);
-  dl->AddRectFilled(a, b, Packed(0x13233A));
-  dl->AddRect(a, b, Packed(0x2D4260), 0, 0, 1.0f);
+  dl->AddRectFilled(a, b, Hex(0x13233A));
+  dl->AddRect(a, b, Hex(0x2D4260), 0, 0, 1.0f);
   const float v = std::clamp(value, 0.0f, 1.0f) + 0.001f;
   const int n = segmented ? 24 : 1;
   const float height = b.y - a.y;
@@ -151,7 +146,7 @@ void VMeter(const Layout& l, float x, float y, float w, float h, float value, bo
     const float lo = static_cast<float>(i) / n, hi = static_cast<float>(i + 1) / n;
     if (hi > v) break;
     const std::uint32_t c = lo < 0.6f ? 0x3DDC84 : lo < 0.85f ? 0xF3B02B : 0xFF4D4D;
-    dl->AddRectFilled(ImVec2(a.x + 2, b.y - hi * height + 1), ImVec2(b.x - 2, b.y - lo * height - 1), Packed(c));
+    dl->AddRectFilled(ImVec2(a.x + 2, b.y - hi * height + 1), ImVec2(b.x - 2, b.y - lo * height - 1), Hex(c));
   }
 }
 
@@ -159,14 +154,14 @@ void Ring(const Layout& l, float x, float y, float radius, float angle, ImU32 co
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 c = At(l, x, y);
   const float r = radius * l.scale;
-  dl->AddCircleFilled(c, r, Packed(0x060E1A));
-  dl->AddCircle(c, r, Packed(0x24507F), 48, 3 * l.scale);
-  dl->AddCircle(c, 0.82f * r, Packed(0x2C6AA8), 48, 1.0f);
+  dl->AddCircleFilled(c, r, Hex(0x060E1A));
+  dl->AddCircle(c, r, Hex(0x24507F), 48, 3 * l.scale);
+  dl->AddCircle(c, 0.82f * r, Hex(0x2C6AA8), 48, 1.0f);
   for (int k = 0; k < 8; ++k) {
     const float a = k * 0.785398163f;
     const ImVec2 d(std::sin(a), -std::cos(a));
     dl->AddLine(ImVec2(c.x + 0.84f * r * d.x, c.y + 0.84f * r * d.y),
-                ImVec2(c.x + 0.96f * r * d.x, c.y + 0.96f * r * d.y), Packed(0x3DDC84), 2.0f);
+                ImVec2(c.x + 0.96f * r * d.x, c.y + 0.96f * r * d.y), Hex(0x3DDC84), 2.0f);
   }
   dl->AddCircleFilled(ImVec2(c.x + 0.86f * r * std::sin(angle), c.y - 0.86f * r * std::cos(angle)), 4 * l.scale, col);
 }

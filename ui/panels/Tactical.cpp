@@ -18,11 +18,9 @@ namespace ui {
 
 namespace {
 
-ImU32 Hex(std::uint32_t rgb) { return IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255); }
-ImU32 Rgba(float r, float g, float b, float a = 1) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
-ImVec2 At(const skin::Layout& l, float x, float y) {
-  return ImVec2(l.origin.x + l.scale * x, l.origin.y + l.scale * y);
-}
+using skin::At;
+using skin::Hex;
+using skin::Rgba;
 
 constexpr int kSubs = 11;
 constexpr const char* kSub[kSubs] = {"Hull",       "Bridge",  "Fusion engine", "Main reactor",

@@ -19,6 +19,11 @@ namespace ui {
 
 namespace {
 
+using skin::At;
+using skin::Fit;
+using skin::Hex;
+using skin::Rgba;
+
 // One transporter target.
 struct Tg {
   double distance = 0;  // astronomical units
@@ -43,19 +48,6 @@ constexpr std::size_t kLogLines = 6, kChatLines = 120;
 constexpr int kSurfaceW = 1280, kSurfaceH = 640;
 constexpr float kMapX = 10, kMapY = 668, kMapW = 154, kMapH = 77;
 const char* const kLogWords[] = {"ransport", "nergi", "ock", "beam", "tritium", "hield", "range"};
-
-ImU32 Rgba(float r, float g, float b, float a = 1) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
-ImU32 Hex(std::uint32_t rgb) { return IM_COL32((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255); }
-ImVec2 At(const skin::Layout& l, float x, float y) {
-  return ImVec2(l.origin.x + l.scale * x, l.origin.y + l.scale * y);
-}
-
-// The byte length of Cut(text, n), for a "%.*s" argument without a copy.
-int Fit(const std::string& text, std::size_t n) {
-  if (text.size() <= n) return static_cast<int>(text.size());
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return static_cast<int>(n);
-}
 
 // v truncated toward zero into lo..hi; NaN gives ifNaN.
 std::int32_t ClampInt(double v, std::int32_t lo, std::int32_t hi, std::int32_t ifNaN) {
