@@ -1124,11 +1124,11 @@ TEST_F(Ship, MachineCommandsGoOutAsTheirRows) {
        {}},
   };
   // The n-th item of a label ("label#n"), the first without "#".
-  const auto item = [&](const std::string& spec) {
-    const std::size_t hash = spec.rfind('#');
-    const bool nth = hash != std::string::npos && hash + 1 < spec.size() && std::isdigit(spec[hash + 1]);
-    const auto found = rig.ui.Find(nth ? spec.substr(0, hash) : spec);
-    const std::size_t n = nth ? std::stoul(spec.substr(hash + 1)) : 0;
+  const auto item = [&](const std::string& wanted) {
+    const std::size_t hash = wanted.rfind('#');
+    const bool nth = hash != std::string::npos && hash + 1 < wanted.size() && std::isdigit(wanted[hash + 1]);
+    const auto found = rig.ui.Find(nth ? wanted.substr(0, hash) : wanted);
+    const std::size_t n = nth ? std::stoul(wanted.substr(hash + 1)) : 0;
     return n < found.size() ? found[n].Centre() : ImVec2(-1, -1);
   };
   const char* shown = nullptr;
