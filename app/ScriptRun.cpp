@@ -57,6 +57,50 @@ void PushClick(const ScriptTargets& t, int button, int clicks, float x, float y)
   SDL_PushEvent(&e);
 }
 
+// A single click is pressed now and released a few frames later, the pointer kept on its spot: a press and a
+// release in one frame lets the platform backend put the display's pointer back in between, so that on slow frames
+// the release landed elsewhere and the widget took no click.
+struct HeldClick {
+  int frames = 0;  // until the release; 0: none held
+  int button = 0;
+  float x = 0, y = 0;
+};
+HeldClick g_held;
+constexpr int kHeldFrames = 3;
+
+void PushButton(const ScriptTargets& t, int button, bool down, float x, float y) {
+  SDL_Event m{};
+  m.type = SDL_EVENT_MOUSE_MOTION;
+  m.motion.windowID = WindowId(t);
+  m.motion.x = x;
+  m.motion.y = y;
+  SDL_PushEvent(&m);
+  SDL_Event e{};
+  e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+  e.button.windowID = WindowId(t);
+  e.button.button = static_cast<Uint8>(button);
+  e.button.down = down;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+// Keeps the pointer on a held click's spot and lets it go when its frames are up.
+void TickHeldClick(const ScriptTargets& t) {
+  if (g_held.frames == 0) return;
+  if (--g_held.frames == 0) {
+    PushButton(t, g_held.button, false, g_held.x, g_held.y);
+    return;
+  }
+  SDL_Event m{};
+  m.type = SDL_EVENT_MOUSE_MOTION;
+  m.motion.windowID = WindowId(t);
+  m.motion.x = g_held.x;
+  m.motion.y = g_held.y;
+  SDL_PushEvent(&m);
+}
+
 // A key press; downOnly pushes no release, bare leaves out window id and scancode.
 void PushKey(const ScriptTargets& t, SDL_Keycode key, SDL_Keymod mods, bool downOnly = false, bool bare = false) {
   SDL_SetModState(mods);
@@ -172,7 +216,13 @@ void Execute(const std::string& c, ScriptTargets& t) {
         ImGui::GetIO().MouseDoubleClickTime = std::max(ImGui::GetIO().MouseDoubleClickTime, 2.0f);
         PushClick(t, m.button, 1, m.x, m.y);
       }
-      PushClick(t, m.button, m.count, m.x, m.y);
+      if (m.count >= 2) {
+        PushClick(t, m.button, m.count, m.x, m.y);
+      } else {
+        if (g_held.frames != 0) PushButton(t, g_held.button, false, g_held.x, g_held.y);
+        PushButton(t, m.button, true, m.x, m.y);
+        g_held = HeldClick{kHeldFrames, m.button, m.x, m.y};
+      }
       core::Log("TESTCLICK %c %.0f %.0f x%d mods %s", m.letter, m.x, m.y, m.count, m.modText.c_str());
       break;
     }
@@ -342,9 +392,9 @@ std::string ShieldsLine(const net::SpaceInfo& sp) {
 }
 
 void RunScript(std::string& script, double now, ScriptTargets& t) {
-  // Entries due while a scripted click presses wait for its release: a key, a pointer event or another click in
-  // between would take the click's pointer away on slow frames.
-  while (!script.empty() && !ui::TestClickPressing()) {
+  // Entries due while a scripted click presses (a label's or a single pointer click) wait for its release: a key,
+  // a pointer event or another click in between would take the click's pointer away on slow frames.
+  while (!script.empty() && !ui::TestClickPressing() && g_held.frames == 0) {
     KeyEntry e;
     if (!FirstEntry(script, e)) {
       core::Log("Keys script: bad entry \"%.40s\" - script dropped", script.c_str());
@@ -359,6 +409,7 @@ void RunScript(std::string& script, double now, ScriptTargets& t) {
 
 void ScriptedInput(Shell& s) {
   s.targets.shell = &s;
+  TickHeldClick(s.targets);
   if (!s.keys.empty()) RunScript(s.keys, Seconds(), s.targets);
 }
 

@@ -249,9 +249,10 @@ TEST_F(EndToEndDecks, CommandStationPanelsSendTheirOrders) {
   test::DeckOptions more;
   more.files = {{"data/no_classic.txt", ""}};
   // The window at (12, 56) draws its canvas from (20, 83) at 1178 / 1160: the first row's middle is at y 495, the
-  // selection row's "Target" at (54, 692).
+  // selection row's "Target" at (54, 692). A selection goes with the requests for 30 s only: "Target" is due with
+  // the row click and follows its release.
   more.args = {"--size", "1280x800", "--keys",
-               test::Steps({{20, "@Scan"}, {30, "@Red alert"}, {40, "=mouse L 200 495 1"}, {50, "=mouse L 54 692 1"}})};
+               test::Steps({{20, "@Scan"}, {30, "@Red alert"}, {40, "=mouse L 200 495 1"}, {40, "=mouse L 54 692 1"}})};
   more.side = &side;
   const auto has = [](const std::vector<test::SideRequest>& got, const char* op, const char* member,
                       const char* value) {
@@ -270,7 +271,7 @@ TEST_F(EndToEndDecks, CommandStationPanelsSendTheirOrders) {
           scopeP = t->json["scope_p"].num;
           return true;
         },
-        static_cast<int>(test::StepDeadline(50, 120).count()));
+        static_cast<int>(test::StepDeadline(40, 120).count()));
     const auto got = side.Requests();
     const test::SideRequest* s = has(got, "station_order", "text", "scan Ghost Ship");
     scan = s && s->json["dept"].str() == "science";

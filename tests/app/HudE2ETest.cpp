@@ -618,11 +618,12 @@ class EndToEndShipSide : public EndToEndHud {
     if (seen.empty() ? n > 0 : n > seen.back().count)
       seen.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(), n});
   }
-  // Gaps between the polls: arrivals less than a second apart (the key's request and the window's) count as one.
+  // Gaps between the polls: arrivals less than 2.5 s apart (the key's request and the window's, a few frames apart
+  // on a busy machine) count as one; the polls themselves are 4 and 5 s apart.
   static std::vector<double> Gaps(const std::vector<Grew>& seen) {
     std::vector<double> gaps;
     for (std::size_t i = 1; i < seen.size(); ++i)
-      if (seen[i].at - seen[i - 1].at >= 1) gaps.push_back(seen[i].at - seen[i - 1].at);
+      if (seen[i].at - seen[i - 1].at >= 2.5) gaps.push_back(seen[i].at - seen[i - 1].at);
     return gaps;
   }
 };
