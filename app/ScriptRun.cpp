@@ -57,16 +57,16 @@ void PushClick(const ScriptTargets& t, int button, int clicks, float x, float y)
   SDL_PushEvent(&e);
 }
 
-// A single click is pressed now and released a few frames later, the pointer kept on its spot: a press and a
-// release in one frame lets the platform backend put the display's pointer back in between, so that on slow frames
-// the release landed elsewhere and the widget took no click.
+// A single click is pressed now and released in the next frame on the same spot: a press and a release in one
+// frame let the platform backend put the display's pointer back in between, so that the release could land
+// elsewhere and the widget take no click.
 struct HeldClick {
   int frames = 0;  // until the release; 0: none held
   int button = 0;
   float x = 0, y = 0;
 };
 HeldClick g_held;
-constexpr int kHeldFrames = 3;
+constexpr int kHeldFrames = 1;
 
 void PushButton(const ScriptTargets& t, int button, bool down, float x, float y) {
   SDL_Event m{};

@@ -460,13 +460,13 @@ TEST_F(EndToEndDecks, EngineeringClassicViewsFromTheStationConsolesPill) {
 TEST_F(EndToEndDecks, ShipOperationsConsoleShowsTheShipAndSendsItsOrders) {
   // Aboard, the own ship (beam 31 fitted, alert 1) and Kestrel in its star system come once the deck stands;
   // "=ops" opens the console, "Red alert" asks for condition red, and two self-destruct presses send 334 once: two
-  // plain clicks on the pill at (1068, 569), 1.5 s apart, as a scripted "@" click takes frames enough on a busy
-  // machine to pass the 5 seconds the first press arms it for.
+  // plain clicks on the pill at (1068, 569), due together, so the second follows the first's release within the 5
+  // seconds the first press arms it for (a scripted "@" click takes frames enough on a busy machine to pass them).
   test::DeckOptions more;
   more.files = {{"data/no_classic.txt", ""}};
   more.args = {
       "--size", "1400x800", "--keys",
-      test::Steps({{20, "=ops"}, {32, "@Red alert"}, {44, "=mouse L 1068 569 1"}, {45.5, "=mouse L 1068 569 1"}})};
+      test::Steps({{20, "=ops"}, {32, "@Red alert"}, {44, "=mouse L 1068 569 1"}, {44, "=mouse L 1068 569 1"}})};
   bool red = false, destruct = false, shown = false;
   int alerts = 0, destructs = 0;
   std::vector<std::uint32_t> redWords;
