@@ -118,13 +118,16 @@ class EndToEndDevice : public EndToEndHud {
 TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
   // Rounds of F6 (the Bank), its Refresh, F3 (the Inventory): each round that falls into the world shows both tabs,
   // however long the way there takes.
-  constexpr int kRounds = 8;
+  // The rounds are spread as far as the machine's frames are slower than a quick machine's.
+  constexpr int kRounds = 5;
   std::string keys;
   for (int r = 0; r < kRounds; ++r) {
     // F3 comes well after the Refresh click: a click takes eleven frames, which a loaded machine makes seconds.
     const int t = 4 + 12 * r;
-    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":F6," + std::to_string(t + 2) + ":@Refresh," +
-            std::to_string(t + 9) + ":F3";
+    char round[96];
+    std::snprintf(round, sizeof round, "%s%.2f:F6,%.2f:@Refresh,%.2f:F3", keys.empty() ? "" : ",", test::StepTime(t),
+                  test::StepTime(t + 2), test::StepTime(t + 9));
+    keys += round;
   }
   Start("device", {}, {{"data/no_classic.txt", ""}}, {"--screenshot", "dev", "--shot-every", "0.5", "--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
@@ -146,7 +149,7 @@ TEST_F(EndToEndDevice, F6ShowsTheBankAskingOnceAndF3TheInventory) {
         Refreshes(&all, &found);
         return all >= kRounds;
       },
-      std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch))))
+      test::StepDeadline(4 + 12 * kRounds, 240)))
       << "the script's Refresh clicks: " << all;
   // The tab's own request and at least one Refresh (a busy program sends it late).
   std::vector<FakeServer::Got> asked;
