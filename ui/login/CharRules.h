@@ -2,6 +2,8 @@
 // Constant tables of character creation: attributes, races, skills, career paths and their
 // training, occupation codes and the clothing items a new character can wear.
 
+#include "ui/base/SkillTable.h"
+
 namespace ui {
 
 // Attribute names in attribute order (records, loops and tables all use it).
@@ -21,47 +23,6 @@ inline constexpr RaceRow kRaces[10] = {
     {"Klinshayan", 11009, 19, {10, 0, 0, 0, 8, -5, -10}}, {"Tokavi", 11013, 15, {0, 0, 8, 0, 0, 0, 4}},
     {"Vael", 11015, 15, {0, 8, 0, 0, -4, 0, 10}},         {"Quorradian", 11017, 15, {0, 8, 0, 0, 6, 0, 0}},
     {"Zhorun", 11019, 15, {10, 0, 0, 6, 4, 0, -5}},       {"Tikopai", 11021, 15, {0, 4, 4, 0, 0, 4, 0}},
-};
-
-inline constexpr const char* kSkillNames[38] = {
-    "Cooking",
-    "Hand to Hand Unarmed",
-    "Hand to Hand Armed",
-    "Marksmanship",
-    "Communication Systems Tech",
-    "Computer Technology",
-    "Diplomacy",
-    "Electronics Technology",
-    "Engineering Technology",
-    "Fabrication Technology",
-    "Reverse Engineering",
-    "Science Technology",
-    "Medical Technology",
-    "Surgery",
-    "Teleporter Technology",
-    "Language: Standard",
-    "Language: Zizir",
-    "Language: Ryl'Atti",
-    "Language: Therataan",
-    "Language: Klinshayan",
-    "Driving",
-    "Resource Harvesting",
-    "Outdoor Survival",
-    "Swimming",
-    "Teaching",
-    "Tracking",
-    "Forgery",
-    "Smuggling",
-    "Stealing",
-    "Astrogation",
-    "Deflector Shield Technology",
-    "Starship Sensors Technology",
-    "Fusion Technology",
-    "Hyperdrive Technology",
-    "Life Support Systems Tech",
-    "Sabotage",
-    "Starship Combat Tactics",
-    "Starship Weaponry Technology",
 };
 
 // General skills, seeded higher by the starting-skill roll.

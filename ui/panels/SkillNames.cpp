@@ -100,48 +100,6 @@ std::string SkillEffect(int skill, double value) {
   return buf;
 }
 
-const char* SkillName(int i) {
-  static const char* const n[kSheetSkills] = {
-      "Cooking",
-      "Hand to Hand Unarmed",
-      "Hand to Hand Armed",
-      "Marksmanship",
-      "Communication Systems Tech",
-      "Computer Technology",
-      "Diplomacy",
-      "Electronics Technology",
-      "Engineering Technology",
-      "Fabrication Technology",
-      "Reverse Engineering",
-      "Science Technology",
-      "Medical Technology",
-      "Surgery",
-      "Teleporter Technology",
-      "Language: Standard",
-      "Language: Zizir",
-      "Language: Ryl'Atti",
-      "Language: Therataan",
-      "Language: Klinshayan",
-      "Driving",
-      "Resource Harvesting",
-      "Outdoor Survival",
-      "Swimming",
-      "Teaching",
-      "Tracking",
-      "Forgery",
-      "Smuggling",
-      "Stealing",
-      "Astrogation",
-      "Deflector Shield Technology",
-      "Starship Sensors Technology",
-      "Fusion Technology",
-      "Hyperdrive Technology",
-      "Life Support Systems Tech",
-      "Sabotage",
-      "Starship Combat Tactics",
-      "Starship Weaponry Technology",
-  };
-  return i >= 0 && i < kSheetSkills ? n[i] : "";
-}
+const char* SkillName(int i) { return i >= 0 && i < kSheetSkills ? kSkillNames[i] : ""; }
 
 }  // namespace ui

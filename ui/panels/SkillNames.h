@@ -1,52 +1,26 @@
 #pragma once
 // The 38 skill names by skill index: the device's and the Skills window's table, and the bridge consoles' one.
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ui/base/SkillTable.h"
 #include "ui/panels/Sheet.h"
 
 namespace ui {
 
-inline constexpr const char* kSkills[kSheetSkills] = {
-    "Cooking",
-    "Hand to Hand Unarmed",
-    "Hand to Hand Armed",
-    "Marksmanship",
-    "Communication Systems Tech",
-    "Computer Technology",
-    "Diplomacy",
-    "Electronics Technology",
-    "Engineering Technology",
-    "Fabrication Technology",
-    "Reverse Engineering",
-    "Science Technology",
-    "Medical Technology",
-    "Surgery",
-    "Teleporter Technology",
-    "Language: Standard",
-    "Language: Celan",
-    "Language: Rhylani",
-    "Language: Tharessi",
-    "Language: Kreshan",
-    "Driving",
-    "Resource Harvesting",
-    "Outdoor Survival",
-    "Swimming",
-    "Teaching",
-    "Tracking",
-    "Forgery",
-    "Smuggling",
-    "Stealing",
-    "Astrogation",
-    "Deflector Shield Technology",
-    "Starship Sensors Technology",
-    "Fusion Technology",
-    "Hyperdrive Technology",
-    "Life Support Systems Tech",
-    "Sabotage",
-    "Starship Combat Tactics",
-    "Starship Weaponry Technology",
-};
+// The device's and the Skills window's names: the consoles' but for the four languages after Standard.
+inline constexpr std::array<const char*, kSheetSkills> kSkills = [] {
+  static_assert(std::size(kSkillNames) == kSheetSkills);
+  std::array<const char*, kSheetSkills> n{};
+  for (int i = 0; i < kSheetSkills; ++i) n[i] = kSkillNames[i];
+  n[16] = "Language: Celan";
+  n[17] = "Language: Rhylani";
+  n[18] = "Language: Tharessi";
+  n[19] = "Language: Kreshan";
+  return n;
+}();
 
 // The consoles' name of skill i (0 to 37): the kSkills names but for four language rows; "" outside the range.
 const char* SkillName(int i);

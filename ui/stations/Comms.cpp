@@ -41,20 +41,6 @@ constexpr Chan kChan[8] = {{"Distress", 0xff7a6b},      {"Hailing", 0xffd34d}, {
 constexpr std::uint32_t ac[4] = {0x3ddc84, 0xf3b02b, 0xe2473a, 0xb48cff};
 constexpr const char* an[4] = {"Condition Green", "General Quarters", "Battle Stations", "Intruder Alert"};
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t off) {
-  if (off + 4 > b.size()) return 0;
-  return std::uint32_t(b[off]) | std::uint32_t(b[off + 1]) << 8 | std::uint32_t(b[off + 2]) << 16 |
-         std::uint32_t(b[off + 3]) << 24;
-}
-
-void Panel(const L& l, float x0, float y0, float x1, float y1, const char* title, float w, std::uint32_t fill,
-           std::uint32_t ink) {
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(l.P(x0, y0), l.P(x1, y1), Col(0x0a1220), 6 * l.scale);
-  dl->AddRect(l.P(x0, y0), l.P(x1, y1), Col(0x24507f), 6 * l.scale, 0, 1.5f * l.scale);
-  if (title) canvas::Elbow(l, x0, y0, w, title, fill, ink);
-}
-
 // Channel i's frequency in tenths of MHz: a preset's stored word when it is set, else the slot's own.
 std::uint32_t Freq(const net::World::CommView& v, int i) {
   if (i >= 4 && v.words[static_cast<std::size_t>(i - 4)] != 0) return v.words[static_cast<std::size_t>(i - 4)];

@@ -39,26 +39,6 @@ struct Slots {
 constexpr Slots kRec[11] = {{0, 0, -1},   {33, 33, 36}, {2, 5, -1},   {1, 1, -1},   {6, 6, -1},  {7, 22, -1},
                             {23, 28, -1}, {31, 32, -1}, {33, 34, -1}, {35, 35, -1}, {37, 37, -1}};
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t off) {
-  if (off + 4 > b.size()) return 0;
-  return std::uint32_t(b[off]) | std::uint32_t(b[off + 1]) << 8 | std::uint32_t(b[off + 2]) << 16 |
-         std::uint32_t(b[off + 3]) << 24;
-}
-
-void Panel(const L& l, float x0, float y0, float x1, float y1, const char* title, float w, std::uint32_t fill,
-           std::uint32_t ink) {
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(l.P(x0, y0), l.P(x1, y1), Col(0x0a1220), 6 * l.scale);
-  dl->AddRect(l.P(x0, y0), l.P(x1, y1), Col(0x24507f), 6 * l.scale, 0, 1.5f * l.scale);
-  if (title) canvas::Elbow(l, x0, y0, w, title, fill, ink);
-}
-
-std::uint32_t StandingCol(std::int32_t standing) {
-  if (standing > 1000) return 0x3ddc84;
-  if (standing < -1000) return 0xff4d4d;
-  return 0xffd34d;
-}
-
 // The distance between two contacts in AU: float differences, summed and rooted in double.
 double Distance(const net::SpaceContact& a, const net::SpaceContact& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;

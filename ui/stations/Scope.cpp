@@ -24,13 +24,27 @@ constexpr float kCx = 109, kCy = 128, kR = 92;
 // Reused from frame to frame so that a steady frame allocates nothing.
 std::vector<std::pair<double, const net::SpaceContact*>> g_plot;
 
+}  // namespace
+
 std::uint32_t StandingCol(std::int32_t standing) {
   if (standing < -1000) return 0xff4d4d;
   if (standing > 1000) return 0x3ddc84;
   return 0xffd34d;
 }
 
-}  // namespace
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t off) {
+  if (off + 4 > b.size()) return 0;
+  return std::uint32_t(b[off]) | std::uint32_t(b[off + 1]) << 8 | std::uint32_t(b[off + 2]) << 16 |
+         std::uint32_t(b[off + 3]) << 24;
+}
+
+void Panel(const canvas::L& l, float x0, float y0, float x1, float y1, const char* title, float w, std::uint32_t elbow,
+           std::uint32_t ink, std::uint32_t fill, std::uint32_t outline) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->AddRectFilled(l.P(x0, y0), l.P(x1, y1), Col(fill), 6 * l.scale);
+  dl->AddRect(l.P(x0, y0), l.P(x1, y1), Col(outline), 6 * l.scale, 0, 1.5f * l.scale);
+  if (title) canvas::Elbow(l, x0, y0, w, title, elbow, ink);
+}
 
 const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id) {
   for (const auto& c : space.contacts)

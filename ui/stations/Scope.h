@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "net/WorldTypes.h"
 #include "ui/stations/Canvas.h"
@@ -27,6 +28,16 @@ void Replies(net::Session& session, const canvas::L& l, float x, float y, float 
 // Test seam: when set, the consoles hand their copy of the space picture to it right after taking it (contact
 // fields the world does not decode yet, such as the tow and transponder words).
 extern std::function<void(net::SpaceInfo&)> g_spaceSeam;
+
+// A console's framed panel from (x0, y0) to (x1, y1) in canvas units, with an elbow title w wide (none when title is
+// null).
+void Panel(const canvas::L& l, float x0, float y0, float x1, float y1, const char* title, float w,
+           std::uint32_t elbow = 0x49b6ff, std::uint32_t ink = 0x7fc8ff, std::uint32_t fill = 0x0a1220,
+           std::uint32_t outline = 0x24507f);
+// The colour of a contact's standing: red hostile, green friendly, yellow between.
+std::uint32_t StandingCol(std::int32_t standing);
+// The little-endian word at off in a record; 0 past its end.
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t off);
 
 // The contact with this id, or null.
 const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id);

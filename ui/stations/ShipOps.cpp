@@ -24,12 +24,6 @@ constexpr std::size_t kNeed = 3468;
 constexpr std::uint32_t kGrey = 0x6f88aa, kNote = 0x8aa6c8, kLabel = 0xcfe3ff, kGreen = 0x3ddc84, kAmber = 0xf3b02b,
                         kOrange = 0xff8a3d, kRed = 0xff4d4d, kBlue = 0x49b6ff, kViolet = 0xb48cff;
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t off) {
-  if (off + 4 > b.size()) return 0;
-  return std::uint32_t(b[off]) | std::uint32_t(b[off + 1]) << 8 | std::uint32_t(b[off + 2]) << 16 |
-         std::uint32_t(b[off + 3]) << 24;
-}
-
 // A float field; NaN and infinities read 0.
 float F32(const std::vector<std::uint8_t>& b, std::size_t off) {
   const std::uint32_t v = U32(b, off);
@@ -42,15 +36,6 @@ std::size_t SlotWord(int slot, int word) { return 340 + 64 * static_cast<std::si
 
 void Rect(const L& l, float x0, float y0, float x1, float y1, std::uint32_t rgb, float r, ImDrawFlags f = 0) {
   ImGui::GetWindowDrawList()->AddRectFilled(l.P(x0, y0), l.P(x1, y1), Col(rgb), r * l.scale, f);
-}
-
-void Panel(const L& l, float x0, float y0, float x1, float y1, const char* title, float w,
-           std::uint32_t fill = 0x0a1220, std::uint32_t outline = 0x24507f, std::uint32_t elbow = 0x49b6ff,
-           std::uint32_t ink = 0x7fc8ff) {
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(l.P(x0, y0), l.P(x1, y1), Col(fill), 6 * l.scale);
-  dl->AddRect(l.P(x0, y0), l.P(x1, y1), Col(outline), 6 * l.scale, 0, 1.5f * l.scale);
-  if (title) canvas::Elbow(l, x0, y0, w, title, elbow, ink);
 }
 
 void Send(net::Session& s, std::uint32_t id, std::initializer_list<std::uint32_t> words) {
@@ -289,7 +274,7 @@ void DrawShipOps(net::Session& session, float scale, bool* open, const std::func
     }
 
     // Self destruct.
-    Panel(l, 641, 369, 839, 491, "Self destruct", 190, 0x0d0d16, 0x7a2a30, 0xe2473a, 0xff7a6b);
+    Panel(l, 641, 369, 839, 491, "Self destruct", 190, 0xe2473a, 0xff7a6b, 0x0d0d16, 0x7a2a30);
     const double d = now - boom;
     if (Pill(l, "sd", d < 5 ? "Press again" : "Initiate", 672, 400, 138, 36, 2, kOrange, 12)) {
       if (d < 5) {
