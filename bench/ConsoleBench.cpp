@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/Figures.h"
+#include "bench/Paired.h"
 #include "imgui.h"
 #include "net/Session.h"
 #include "tests/support/ImGuiHarness.h"
@@ -33,20 +34,6 @@ namespace {
 constexpr int kStars = 5000, kNear = 1500, kContacts = 200;
 constexpr std::uint32_t kOwn = 900, kHome = 1;
 constexpr float kCx = 240, kCy = 225, kR = 190;
-
-// The thread's own processor time in seconds: the machine may be busy with other work.
-double Cpu() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
-}
 
 // A point evenly spread in the shell from r0 to r1 light years round the origin.
 struct Rng {
@@ -268,17 +255,17 @@ void BM_Console(benchmark::State& state) {
 
   std::vector<double> consoleSec, baselineSec;
   for (auto _ : state) {
-    const double t0 = Cpu();
+    const double t0 = bench::ThreadCpu();
     ui.Frame(console);
-    const double t1 = Cpu();
+    const double t1 = bench::ThreadCpu();
     ui.Frame(baseline);
-    const double t2 = Cpu();
+    const double t2 = bench::ThreadCpu();
     consoleSec.push_back(t1 - t0);
     baselineSec.push_back(t2 - t1);
   }
   benchmark::DoNotOptimize(ui.Vertices());
   const std::string n = std::string(k.name) + std::to_string(state.range(1));
-  const double c = Median(consoleSec), b = Median(baselineSec);
+  const double c = bench::Median(consoleSec), b = bench::Median(baselineSec);
   state.counters[n + "_ms"] = 1000 * c;
   state.counters[n + "_base_ms"] = 1000 * b;
   state.counters[n + "_ratio"] = b > 0 ? c / b : 0;

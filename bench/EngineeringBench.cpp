@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "bench/Figures.h"
+#include "bench/Paired.h"
 #include "net/WorldTypes.h"
 #include "ui/stations/EngineeringRecord.h"
 
 namespace {
-
-// The thread's own processor time in seconds: the machine may be busy with other work.
-double Cpu() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 constexpr int kLines = 200;
 constexpr std::size_t kBytes = 260;
@@ -60,16 +54,16 @@ void BM_EngineeringReport(benchmark::State& state) {
   double scanSec = 0, copySec = 0;
   int heat = 0;
   for (auto _ : state) {
-    const double t0 = Cpu();
+    const double t0 = bench::ThreadCpu();
     ui::eng::Report r;
     for (const net::ChatLine& l : lines) r.Line(l.time, l.text);
     benchmark::DoNotOptimize(r);
     heat += r.heat;
-    const double t1 = Cpu();
+    const double t1 = bench::ThreadCpu();
     std::vector<net::ChatLine> copy(lines);
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
-    const double t2 = Cpu();
+    const double t2 = bench::ThreadCpu();
     scanSec += t1 - t0;
     copySec += t2 - t1;
   }

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "bench/Figures.h"
+#include "bench/Paired.h"
 #include "net/Session.h"
 #include "tests/support/ImGuiHarness.h"
 #include "ui/windows/Windows.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kObjects = 2000;
 constexpr int kInRange = 75;
 
@@ -56,23 +56,8 @@ void BM_Field(benchmark::State& state) {
   const test::ImGuiHarness::Draw window = [&] { side.Field(session, 1.0f, &open); };
   std::size_t copied = 0;
   const test::ImGuiHarness::Draw copy = [&] { copied += session.world.Objects().size(); };
-  ui.Frames(3, window);
-  ui.Frames(3, copy);
-  double windowSec = 0, copySec = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    ui.Frame(window);
-    const auto t1 = Clock::now();
-    ui.Frame(copy);
-    const auto t2 = Clock::now();
-    windowSec += std::chrono::duration<double>(t1 - t0).count();
-    copySec += std::chrono::duration<double>(t2 - t1).count();
-  }
+  bench::Alternate(state, ui, window, copy, "window_ms", "copy_ms");
   benchmark::DoNotOptimize(copied);
-  const double n = static_cast<double>(state.iterations());
-  state.counters["window_ms"] = 1000 * windowSec / n;
-  state.counters["copy_ms"] = 1000 * copySec / n;
-  state.counters["ratio"] = copySec > 0 ? windowSec / copySec : 0;
 }
 BENCHMARK(BM_Field)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "bench/Figures.h"
+#include "bench/Paired.h"
 #include "net/Session.h"
 #include "tests/support/ImGuiHarness.h"
 #include "ui/panels/GamePanels.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kObjects = 2000;
 
 void Put(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -52,23 +52,8 @@ void BM_Nearby(benchmark::State& state) {
   const test::ImGuiHarness::Draw tab = [&] { panels.Draw(session, 1.0f); };
   std::size_t copied = 0;
   const test::ImGuiHarness::Draw copy = [&] { copied += session.world.Objects().size(); };
-  ui.Frames(3, tab);
-  ui.Frames(3, copy);
-  double tabSec = 0, copySec = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    ui.Frame(tab);
-    const auto t1 = Clock::now();
-    ui.Frame(copy);
-    const auto t2 = Clock::now();
-    tabSec += std::chrono::duration<double>(t1 - t0).count();
-    copySec += std::chrono::duration<double>(t2 - t1).count();
-  }
+  bench::Alternate(state, ui, tab, copy, "tab_ms", "copy_ms");
   benchmark::DoNotOptimize(copied);
-  const double n = static_cast<double>(state.iterations());
-  state.counters["tab_ms"] = 1000 * tabSec / n;
-  state.counters["copy_ms"] = 1000 * copySec / n;
-  state.counters["ratio"] = copySec > 0 ? tabSec / copySec : 0;
 }
 BENCHMARK(BM_Nearby)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

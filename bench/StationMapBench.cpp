@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/Figures.h"
+#include "bench/Paired.h"
 #include "net/Session.h"
 #include "net/SideLink.h"
 #include "tests/support/ImGuiHarness.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kBig = 20000, kSmall = 5000;
 
 // Stars spread evenly round the ship at one star per 72 square light years (a square of 600 ly for 5,000, so that
@@ -70,23 +70,8 @@ void BM_StationMap(benchmark::State& state) {
   ui::CommandStation big, small;
   const test::ImGuiHarness::Draw drawBig = [&] { big.Draw(session, bigLink, 1.0f, nullptr); };
   const test::ImGuiHarness::Draw drawSmall = [&] { small.Draw(session, smallLink, 1.0f, nullptr); };
-  ui.Frames(3, drawBig);
-  ui.Frames(3, drawSmall);
-  double bigSec = 0, smallSec = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    ui.Frame(drawBig);
-    const auto t1 = Clock::now();
-    ui.Frame(drawSmall);
-    const auto t2 = Clock::now();
-    bigSec += std::chrono::duration<double>(t1 - t0).count();
-    smallSec += std::chrono::duration<double>(t2 - t1).count();
-  }
+  bench::Alternate(state, ui, drawBig, drawSmall, "big_ms", "small_ms");
   benchmark::DoNotOptimize(ui.Vertices());
-  const double n = static_cast<double>(state.iterations());
-  state.counters["big_ms"] = 1000 * bigSec / n;
-  state.counters["small_ms"] = 1000 * smallSec / n;
-  state.counters["ratio"] = smallSec > 0 ? bigSec / smallSec : 0;
 }
 BENCHMARK(BM_StationMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
