@@ -1,12 +1,11 @@
 #include "render/space/StarMap.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstring>
+#include <utility>
 
+#include "core/Catalogue.h"
 #include "core/Log.h"
-#include "core/Rename.h"
 #include "render/base/Shader.h"
 #include "render/space/SpaceMath.h"
 #include "rhi/Device.h"
@@ -54,69 +53,6 @@ Look LookOf(const std::string& spectral) {
   if (spectral.empty()) return kGrey;
   const unsigned char c = Upper(static_cast<unsigned char>(spectral[0]));
   return c >= 'A' && c <= 'O' ? kLooks[c - 'A'] : kGrey;
-}
-
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-const char* SkipSpace(const char* p) {
-  while (Space(*p)) ++p;
-  return p;
-}
-
-// A decimal number as scanf reads it (leading blanks, an optional sign, digits), range-checked: false when
-// there are no digits or the value lies outside [lo, hi].
-bool Number(const char*& p, long long lo, unsigned long long hi, long long* outSigned, unsigned long long* outU) {
-  const char* q = SkipSpace(p);
-  bool neg = false;
-  if (*q == '+' || *q == '-') neg = *q++ == '-';
-  if (*q < '0' || *q > '9') return false;
-  unsigned long long v = 0;
-  bool over = false;
-  for (; *q >= '0' && *q <= '9'; ++q) {
-    const unsigned d = static_cast<unsigned>(*q - '0');
-    if (v > (ULLONG_MAX - d) / 10)
-      over = true;
-    else
-      v = v * 10 + d;
-  }
-  if (over) return false;
-  if (neg) {
-    // -v must be at least lo.
-    const unsigned long long mag = lo < 0 ? static_cast<unsigned long long>(-(lo + 1)) + 1 : 0;
-    if (v > mag) return false;
-    if (outSigned) *outSigned = v == 0 ? 0 : static_cast<long long>(-static_cast<long long>(v - 1) - 1);
-    if (outU) *outU = 0;
-  } else {
-    if (v > hi) return false;
-    if (outSigned) *outSigned = static_cast<long long>(v);
-    if (outU) *outU = v;
-  }
-  p = q;
-  return true;
-}
-
-// One catalogue line in the form "%u %lld %lld %lld %31s %n"; false when a value is missing or out of its type.
-struct Line {
-  std::uint32_t id = 0;
-  long long a = 0, b = 0, c = 0;
-  std::string spectral, name;
-};
-bool ScanLine(const char* p, Line& out) {
-  unsigned long long id = 0;
-  if (!Number(p, 0, 0xffffffffull, nullptr, &id)) return false;
-  long long* abc[3] = {&out.a, &out.b, &out.c};
-  for (long long* v : abc)
-    if (!Number(p, LLONG_MIN, LLONG_MAX, v, nullptr)) return false;
-  p = SkipSpace(p);
-  if (!*p) return false;
-  const char* s = p;
-  while (*p && !Space(*p) && p - s < 31) ++p;
-  out.spectral.assign(s, p);
-  p = SkipSpace(p);
-  std::size_t n = std::strlen(p);
-  while (n > 0 && (p[n - 1] == '\r' || p[n - 1] == '\n')) --n;
-  out.name.assign(p, n);
-  out.id = static_cast<std::uint32_t>(id);
-  return true;
 }
 
 const char* kStarVS = R"(#version 330 core
@@ -200,27 +136,14 @@ bool StarMap::Init(const std::string& dataDir) {
 }
 
 void StarMap::Read(std::FILE* f) {
-  char buf[512];
-  Line line;
-  for (;;) {
-    // One line, of which the first 511 characters are kept.
-    std::size_t n = 0;
-    int c = std::getc(f);
-    if (c == EOF) break;
-    for (; c != EOF && c != '\n'; c = std::getc(f))
-      if (n < sizeof buf - 1) buf[n++] = static_cast<char>(c);
-    buf[n] = '\0';
-    if (buf[0] == '#') continue;
-    if (!ScanLine(buf, line)) continue;
-    if (line.c == LLONG_MIN) continue;  // its negation does not exist
-    ids.push_back(line.id);
-    names.push_back(core::Rename(line.name));
-    classes.push_back(line.spectral);
-    xs.push_back(static_cast<double>(-line.c) / 1e6);
-    ys.push_back(static_cast<double>(line.b) / 1e6);
-    zs.push_back(static_cast<double>(line.a) / 1e6);
-    if (c == EOF) break;
-  }
+  core::ReadCatalogue(f, [&](core::CatalogueStar& star) {
+    ids.push_back(star.id);
+    names.push_back(std::move(star.name));
+    classes.push_back(std::move(star.spectral));
+    xs.push_back(star.x);
+    ys.push_back(star.y);
+    zs.push_back(star.z);
+  });
 }
 
 void StarMap::Input(float dx, float dy, float wheel) {
