@@ -659,7 +659,7 @@ TEST_F(EndToEndShipSide, TheComputerAndTheRoutesWindowPollTheServer) {
         if (routesShown == std::filesystem::file_time_type{} && !route.empty()) routesShown = Now();
         return Gaps(route).size() >= 3 && Gaps(assignment).size() >= 3;
       },
-      std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch)));
+      test::StepDeadline(60, 240));
   ASSERT_TRUE(watched) << access.size() << " access, " << assignment.size() << " assignment, " << route.size()
                        << " route requests";
 
@@ -754,7 +754,7 @@ TEST_F(EndToEndShipSideEconomy, TheMachinesEconomyAndFieldWindowsOpenAndTheColon
         if (marketAt < 0 && log.find("TESTCLICK Galactic marketplace at ") != std::string::npos) marketAt = since();
         return marketAt >= 0 && since() - marketAt > slack + 6 && server.Count(FakeServer::kGame, 206) > 0;
       },
-      std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch)));
+      test::StepDeadline(60, 240));
   ASSERT_TRUE(watched) << colony.size() << " colony and " << yard.size() << " shipyard polls, colony tab at "
                        << colonyAt << " s, market tab at " << marketAt << " s";
   ASSERT_GE(colonyAt, 0);
