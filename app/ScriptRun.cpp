@@ -34,27 +34,33 @@ SDL_Keymod ModsOf(unsigned m) {
 
 Uint32 WindowId(const ScriptTargets& t) { return t.window ? SDL_GetWindowID(t.window) : 0; }
 
-void PushClick(const ScriptTargets& t, int button, int clicks, float x, float y) {
-  // The pointer first: until a motion event the interface holds the display's pointer position, which the
-  // platform backend feeds it while the window has the keyboard focus.
+void PushMotion(const ScriptTargets& t, float x, float y) {
   SDL_Event m{};
   m.type = SDL_EVENT_MOUSE_MOTION;
   m.motion.windowID = WindowId(t);
   m.motion.x = x;
   m.motion.y = y;
   SDL_PushEvent(&m);
+}
+
+void PushButtonEvent(const ScriptTargets& t, int button, bool down, int clicks, float x, float y) {
   SDL_Event e{};
-  e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+  e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
   e.button.windowID = WindowId(t);
   e.button.button = static_cast<Uint8>(button);
-  e.button.down = true;
+  e.button.down = down;
   e.button.clicks = static_cast<Uint8>(clicks);
   e.button.x = x;
   e.button.y = y;
   SDL_PushEvent(&e);
-  e.type = SDL_EVENT_MOUSE_BUTTON_UP;
-  e.button.down = false;
-  SDL_PushEvent(&e);
+}
+
+void PushClick(const ScriptTargets& t, int button, int clicks, float x, float y) {
+  // The pointer first: until a motion event the interface holds the display's pointer position, which the
+  // platform backend feeds it while the window has the keyboard focus.
+  PushMotion(t, x, y);
+  PushButtonEvent(t, button, true, clicks, x, y);
+  PushButtonEvent(t, button, false, clicks, x, y);
 }
 
 // A single click is pressed now and released in the next frame on the same spot: a press and a release in one
@@ -69,21 +75,8 @@ HeldClick g_held;
 constexpr int kHeldFrames = 1;
 
 void PushButton(const ScriptTargets& t, int button, bool down, float x, float y) {
-  SDL_Event m{};
-  m.type = SDL_EVENT_MOUSE_MOTION;
-  m.motion.windowID = WindowId(t);
-  m.motion.x = x;
-  m.motion.y = y;
-  SDL_PushEvent(&m);
-  SDL_Event e{};
-  e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
-  e.button.windowID = WindowId(t);
-  e.button.button = static_cast<Uint8>(button);
-  e.button.down = down;
-  e.button.clicks = 1;
-  e.button.x = x;
-  e.button.y = y;
-  SDL_PushEvent(&e);
+  PushMotion(t, x, y);
+  PushButtonEvent(t, button, down, 1, x, y);
 }
 
 // Keeps the pointer on a held click's spot and lets it go when its frames are up.
@@ -93,12 +86,7 @@ void TickHeldClick(const ScriptTargets& t) {
     PushButton(t, g_held.button, false, g_held.x, g_held.y);
     return;
   }
-  SDL_Event m{};
-  m.type = SDL_EVENT_MOUSE_MOTION;
-  m.motion.windowID = WindowId(t);
-  m.motion.x = g_held.x;
-  m.motion.y = g_held.y;
-  SDL_PushEvent(&m);
+  PushMotion(t, g_held.x, g_held.y);
 }
 
 // A key press; downOnly pushes no release, bare leaves out window id and scancode.

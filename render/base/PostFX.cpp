@@ -7,7 +7,6 @@
 #include "rhi/Device.h"
 
 namespace render {
-namespace {
 
 const char* const kBrightFS = R"(#version 330 core
 in vec2 vUv;
@@ -39,6 +38,100 @@ void main() {
   oColor = vec4(c, 1.0);
 }
 )";
+
+const char* const kTonemapFS = R"(#version 330 core
+in vec2 vUv;
+out vec4 oColor;
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform sampler2D uAo;
+uniform sampler2D uShafts;
+uniform float uAoStrength;
+uniform float uShaftStrength;
+uniform int uUseBloom;
+uniform float uBloomStrength;
+uniform int uClassic;
+uniform float uExposure;
+uniform float uBright;
+
+float luma601(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float luma709(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
+
+vec3 classicTap(vec2 uv) {
+  vec3 c = texture(uScene, uv).rgb;
+  if (any(isnan(c))) c = vec3(0.0);
+  return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+}
+
+vec3 bloomTap(vec2 uv) { return pow(max(texture(uBloom, uv).rgb, vec3(0.0)), vec3(1.0 / 2.2)); }
+
+vec3 normalLook() {
+  vec3 c = texture(uScene, vUv).rgb;
+  if (any(isnan(c))) c = vec3(0.0);
+  float ao = texture(uAo, vUv).r;
+  if (isnan(ao)) ao = 1.0;
+  c *= mix(1.0, ao, uAoStrength);
+  if (uUseBloom == 1) c += texture(uBloom, vUv).rgb * uBloomStrength;
+  c += texture(uShafts, vUv).rgb * uShaftStrength;
+  vec3 x = c * uExposure;
+  c = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+  c = pow(c, vec3(1.0 / 2.2));
+  c = clamp(mix(vec3(luma601(c)), c, 1.10), 0.0, 1.0);
+  c = c * c * (3.0 - 2.0 * c) * 0.25 + c * 0.75;
+  vec2 v = vUv - 0.5;
+  c *= 1.0 - 0.35 * dot(v, v);
+  return pow(clamp(c, 0.0, 1.0), vec3(1.0 / uBright));
+}
+
+vec3 classicLook() {
+  vec2 t = 1.0 / vec2(textureSize(uScene, 0));
+  vec3 c = classicTap(vUv);
+  vec3 n0 = classicTap(vUv + vec2(t.x, 0.0));
+  vec3 n1 = classicTap(vUv - vec2(t.x, 0.0));
+  vec3 n2 = classicTap(vUv + vec2(0.0, t.y));
+  vec3 n3 = classicTap(vUv - vec2(0.0, t.y));
+  vec3 mn = min(c, min(min(n0, n1), min(n2, n3)));
+  vec3 mx = max(c, max(max(n0, n1), max(n2, n3)));
+  vec3 w = sqrt(clamp(min(mn, 2.0 - mx) / max(mx, vec3(1e-4)), 0.0, 1.0)) * (-1.0 / 6.8);
+  c = clamp((c + w * (n0 + n1 + n2 + n3)) / (1.0 + 4.0 * w), 0.0, 1.0);
+  if (uUseBloom == 1) {
+    vec2 r = 8.0 / vec2(textureSize(uBloom, 0));
+    const vec2 kDirs[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0),
+                                  vec2(0.7071, 0.7071), vec2(-0.7071, 0.7071),
+                                  vec2(0.7071, -0.7071), vec2(-0.7071, -0.7071));
+    vec3 L = bloomTap(vUv) * 0.20;
+    for (int i = 0; i < 8; ++i) {
+      L += bloomTap(vUv + kDirs[i] * r) * 0.06;
+      L += bloomTap(vUv + kDirs[i] * r * 2.0) * 0.04;
+    }
+    float m = max(L.r, max(L.g, L.b));
+    vec3 hue = L / max(m, 1e-4);
+    float I = 1.0 - exp(-10.0 * m);
+    float keep = 1.0 - clamp((luma709(c) - 0.45) * 3.0, 0.0, 1.0);
+    c = clamp(c + 0.45 * keep * I * (c * hue * 1.6 + hue * 0.015), 0.0, 1.0);
+    vec3 b = bloomTap(vUv) * 0.30;
+    c = 1.0 - (1.0 - c) * (1.0 - clamp(b, 0.0, 1.0));
+  }
+  c = clamp((c - 0.01) / 0.99, 0.0, 1.0);
+  c -= 0.12 * c * (1.0 - c) * (1.0 - c);
+  float l0 = luma709(c);
+  c = clamp(mix(vec3(l0), c, 1.0 + 0.07 * (1.0 - l0)), 0.0, 1.0);
+  float l1 = luma709(c);
+  c = clamp(c * (l1 + 0.135 * l1 * (1.0 - l1) * clamp((l1 - 0.04) * 4.0, 0.0, 1.0)) / max(l1, 1e-4),
+            0.0, 1.0);
+  c = clamp(mix(vec3(luma709(c)), c, 1.10), 0.0, 1.0);
+  c = pow(c, vec3(1.0 / 1.04));
+  vec2 v = vUv - 0.5;
+  c *= 1.0 - 0.25 * 1.9 * dot(v, v);
+  return pow(c, vec3(1.0 / uBright));
+}
+
+void main() {
+  oColor = vec4(uClassic == 1 ? classicLook() : normalLook(), 1.0);
+}
+)";
+
+namespace {
 
 const char* const kSsaoFS = R"(#version 330 core
 in vec2 vUv;
@@ -158,98 +251,6 @@ void main() {
     uv += stp;
   }
   oColor = vec4(sum / wsum, 1.0);
-}
-)";
-
-const char* const kTonemapFS = R"(#version 330 core
-in vec2 vUv;
-out vec4 oColor;
-uniform sampler2D uScene;
-uniform sampler2D uBloom;
-uniform sampler2D uAo;
-uniform sampler2D uShafts;
-uniform float uAoStrength;
-uniform float uShaftStrength;
-uniform int uUseBloom;
-uniform float uBloomStrength;
-uniform int uClassic;
-uniform float uExposure;
-uniform float uBright;
-
-float luma601(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-float luma709(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
-
-vec3 classicTap(vec2 uv) {
-  vec3 c = texture(uScene, uv).rgb;
-  if (any(isnan(c))) c = vec3(0.0);
-  return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
-}
-
-vec3 bloomTap(vec2 uv) { return pow(max(texture(uBloom, uv).rgb, vec3(0.0)), vec3(1.0 / 2.2)); }
-
-vec3 normalLook() {
-  vec3 c = texture(uScene, vUv).rgb;
-  if (any(isnan(c))) c = vec3(0.0);
-  float ao = texture(uAo, vUv).r;
-  if (isnan(ao)) ao = 1.0;
-  c *= mix(1.0, ao, uAoStrength);
-  if (uUseBloom == 1) c += texture(uBloom, vUv).rgb * uBloomStrength;
-  c += texture(uShafts, vUv).rgb * uShaftStrength;
-  vec3 x = c * uExposure;
-  c = clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-  c = pow(c, vec3(1.0 / 2.2));
-  c = clamp(mix(vec3(luma601(c)), c, 1.10), 0.0, 1.0);
-  c = c * c * (3.0 - 2.0 * c) * 0.25 + c * 0.75;
-  vec2 v = vUv - 0.5;
-  c *= 1.0 - 0.35 * dot(v, v);
-  return pow(clamp(c, 0.0, 1.0), vec3(1.0 / uBright));
-}
-
-vec3 classicLook() {
-  vec2 t = 1.0 / vec2(textureSize(uScene, 0));
-  vec3 c = classicTap(vUv);
-  vec3 n0 = classicTap(vUv + vec2(t.x, 0.0));
-  vec3 n1 = classicTap(vUv - vec2(t.x, 0.0));
-  vec3 n2 = classicTap(vUv + vec2(0.0, t.y));
-  vec3 n3 = classicTap(vUv - vec2(0.0, t.y));
-  vec3 mn = min(c, min(min(n0, n1), min(n2, n3)));
-  vec3 mx = max(c, max(max(n0, n1), max(n2, n3)));
-  vec3 w = sqrt(clamp(min(mn, 2.0 - mx) / max(mx, vec3(1e-4)), 0.0, 1.0)) * (-1.0 / 6.8);
-  c = clamp((c + w * (n0 + n1 + n2 + n3)) / (1.0 + 4.0 * w), 0.0, 1.0);
-  if (uUseBloom == 1) {
-    vec2 r = 8.0 / vec2(textureSize(uBloom, 0));
-    const vec2 kDirs[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0),
-                                  vec2(0.7071, 0.7071), vec2(-0.7071, 0.7071),
-                                  vec2(0.7071, -0.7071), vec2(-0.7071, -0.7071));
-    vec3 L = bloomTap(vUv) * 0.20;
-    for (int i = 0; i < 8; ++i) {
-      L += bloomTap(vUv + kDirs[i] * r) * 0.06;
-      L += bloomTap(vUv + kDirs[i] * r * 2.0) * 0.04;
-    }
-    float m = max(L.r, max(L.g, L.b));
-    vec3 hue = L / max(m, 1e-4);
-    float I = 1.0 - exp(-10.0 * m);
-    float keep = 1.0 - clamp((luma709(c) - 0.45) * 3.0, 0.0, 1.0);
-    c = clamp(c + 0.45 * keep * I * (c * hue * 1.6 + hue * 0.015), 0.0, 1.0);
-    vec3 b = bloomTap(vUv) * 0.30;
-    c = 1.0 - (1.0 - c) * (1.0 - clamp(b, 0.0, 1.0));
-  }
-  c = clamp((c - 0.01) / 0.99, 0.0, 1.0);
-  c -= 0.12 * c * (1.0 - c) * (1.0 - c);
-  float l0 = luma709(c);
-  c = clamp(mix(vec3(l0), c, 1.0 + 0.07 * (1.0 - l0)), 0.0, 1.0);
-  float l1 = luma709(c);
-  c = clamp(c * (l1 + 0.135 * l1 * (1.0 - l1) * clamp((l1 - 0.04) * 4.0, 0.0, 1.0)) / max(l1, 1e-4),
-            0.0, 1.0);
-  c = clamp(mix(vec3(luma709(c)), c, 1.10), 0.0, 1.0);
-  c = pow(c, vec3(1.0 / 1.04));
-  vec2 v = vUv - 0.5;
-  c *= 1.0 - 0.25 * 1.9 * dot(v, v);
-  return pow(c, vec3(1.0 / uBright));
-}
-
-void main() {
-  oColor = vec4(uClassic == 1 ? classicLook() : normalLook(), 1.0);
 }
 )";
 

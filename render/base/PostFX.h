@@ -5,6 +5,11 @@
 
 namespace render {
 
+// The bright pass, the blur and the tone map, run on a full-screen triangle (kFullscreenVS).
+extern const char* const kBrightFS;
+extern const char* const kBlurFS;
+extern const char* const kTonemapFS;
+
 struct PostFXSettings {
   int msaa = 4;  // requested samples
   bool bloom = true;

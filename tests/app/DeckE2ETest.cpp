@@ -492,7 +492,7 @@ TEST_F(EndToEndDecks, ShipOperationsConsoleShowsTheShipAndSendsItsOrders) {
           const Image img = test::LoadPng(dir + shownShot);
           return img.w == 1400 && strip(img) > 300;
         },
-        std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
+        test::StepDeadline(46, 60));
     for (const auto& g : server.Received(test::FakeServer::kGame)) {
       if (g.id == 190) {
         ++alerts;
@@ -629,7 +629,7 @@ TEST_F(EndToEndDecks, CommandStationMapArmrestAndSystemDetails) {
           const Image img = test::LoadPng(dir + shownShot);
           return img.w == 1280 && title(img) > 30;
         },
-        std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
+        test::StepDeadline(42, 60));
   };
   const test::DeckRun run =
       test::RunOnDeck("cmap", "127.0.133.", 1011, 450, 650, test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);

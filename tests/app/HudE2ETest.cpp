@@ -529,8 +529,9 @@ class EndToEndOlderLook : public EndToEndHud {
   // closed) the amber section word.
   static bool NotesHeading(const test::Image& im) { return Near(im, 390, 112, 456, 175, 255, 138, 61, 30) > 8; }
   static bool NotesSection(const test::Image& im) { return Near(im, 118, 125, 380, 230, 243, 176, 43, 25) > 5; }
-  // Waits until one of the pictures written so far (but the newest, which may be being written) passes `want`.
-  std::string ShotWhere(const std::function<bool(const test::Image&)>& want) {
+  // Waits until one of the pictures written so far (but the newest, which may be being written) passes `want`,
+  // as long as the steps up to second `step` take.
+  std::string ShotWhere(const std::function<bool(const test::Image&)>& want, double step = 21) {
     std::string found;
     std::size_t seen = 0;
     test::WaitUntil(
@@ -542,7 +543,7 @@ class EndToEndOlderLook : public EndToEndHud {
           }
           return !found.empty();
         },
-        std::chrono::milliseconds(static_cast<int>(240000 * test::kStretch)));
+        test::StepDeadline(step, 240));
     return found;
   }
 };
@@ -562,11 +563,17 @@ TEST_F(EndToEndOlderLook, NotesOpenOnceAndF2ShowsTheBackpackAndF6TheComms) {
       "The comms window keeps its tabs.\r\n";
   const std::string hash = std::to_string(ui::NotesHash(ui::NoteLines(notes)));
   // Rounds of F2 (the backpack, on and off) and F6 (the comms window on Global): a round in the world shows both,
-  // the next one's F2 closes the backpack again.
+  // the next one's F2 closes the backpack again. The rounds follow the measured pace, so that the notes show alone
+  // for a few frames first.
+  const auto at = [](double t, const char* key) {
+    char step[48];
+    std::snprintf(step, sizeof step, "%.2f:%s", test::StepTime(t), key);
+    return std::string(step);
+  };
   std::string keys;
   for (int r = 0; r < 16; ++r) {
-    const int t = 3 + 8 * r;
-    keys += (keys.empty() ? "" : ",") + std::to_string(t) + ":F2," + std::to_string(t + 2) + ":F6";
+    const int t = 5 + 8 * r;
+    keys += (keys.empty() ? "" : ",") + at(t, "F2") + "," + at(t + 2, "F6");
   }
   Start("older", {}, {{"data/PATCH_NOTES.txt", notes}}, {"--screenshot", "old", "--shot-every", "0.5", "--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));
@@ -595,7 +602,7 @@ TEST_F(EndToEndOlderLook, NotesOpenOnceAndF2ShowsTheBackpackAndF6TheComms) {
 
   // The second run with that seen file: F6 shows the comms window, and the notes stay shut.
   keys.clear();
-  for (int r = 0; r < 16; ++r) keys += (keys.empty() ? "" : ",") + std::to_string(3 + 8 * r) + ":F6";
+  for (int r = 0; r < 16; ++r) keys += (keys.empty() ? "" : ",") + at(3 + 8 * r, "F6");
   Start("older2", {}, {{"data/PATCH_NOTES.txt", notes}, {"notes_seen.txt", seen}},
         {"--screenshot", "old", "--shot-every", "0.5", "--keys", keys});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance"}));

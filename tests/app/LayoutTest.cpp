@@ -499,7 +499,7 @@ TEST(Consoles, ClassicEngineeringAboardADeckUntilItsCloseBoxReturnsToTheStationC
   const auto pass = [&] {
     app::ConsolesStep(s);
     ++passes;
-    if (!s.open.engineering) EXPECT_FALSE(s.engineering.classicView) << "cleared in the pass that closed it";
+    if (!s.open.engineering) { EXPECT_FALSE(s.engineering.classicView) << "cleared in the pass that closed it"; }
   };
   ui.Frames(3, pass);
   EXPECT_EQ(ui.FindText("POWER MANAGEMENT").size(), 1u);

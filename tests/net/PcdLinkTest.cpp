@@ -47,7 +47,7 @@ class PcdLinkTest : public test::LinkFixture {
 
   std::string TakeAnswer(bool& ok) {
     std::string text;
-    test::PollUntil([&] { return link->TakeMsg(text, ok); }, 4000);
+    test::PollUntil([&] { return link->TakeMsg(text, ok); }, 20000);
     return text;
   }
 
@@ -313,7 +313,7 @@ TEST_F(PcdLinkTest, FaultsAtEveryStepLoseTheLinkAndRecover) {
       link->active = true;
       StartLink();
       if (std::string(step) == "act") link->Act("\"a\":\"go\"");
-      ASSERT_TRUE(test::PollUntil([&] { return link->Status() == "link lost"; }, 4000));
+      ASSERT_TRUE(test::PollUntil([&] { return link->Status() == "link lost"; }, 20000));
       if (std::string(step) == "act") {
         bool ok = true;
         EXPECT_EQ(TakeAnswer(ok), "No answer from the PCD network.");

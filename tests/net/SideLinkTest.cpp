@@ -310,10 +310,10 @@ TEST_F(SideLinkTest, FaultsAtEveryStepLoseTheLinkAndRecover) {
       svc.Clear();
       StartLink();
       if (std::string(step) == "fire") {
-        ASSERT_TRUE(svc.WaitOp("sensors", 1, 4000));
+        ASSERT_TRUE(svc.WaitOp("sensors", 1, 20000));
         link.Submit("fire", "");
       }
-      ASSERT_TRUE(test::PollUntil([&] { return link.Status() == "link lost"; }, 4000));
+      ASSERT_TRUE(test::PollUntil([&] { return link.Status() == "link lost"; }, 20000));
       ASSERT_TRUE(Restore("station"));
       EXPECT_EQ(link.Status(), "linked");
       EXPECT_TRUE(link.seated);

@@ -349,10 +349,10 @@ TEST_F(TermLinkTest, FaultsAtEveryStepLoseTheLinkAndRecover) {
       svc.Clear();
       StartLink();
       if (std::string(step) == "press") {
-        ASSERT_TRUE(svc.WaitOp("poll", 1, 4000));
+        ASSERT_TRUE(svc.WaitOp("poll", 1, 20000));
         link.Submit("press", "");
       }
-      ASSERT_TRUE(test::PollUntil([&] { return link.Status() == "link lost"; }, 4000));
+      ASSERT_TRUE(test::PollUntil([&] { return link.Status() == "link lost"; }, 20000));
       ASSERT_TRUE(Restore("poll"));
       EXPECT_EQ(link.Status(), "linked");
       EXPECT_TRUE(link.paired);

@@ -101,7 +101,7 @@ TEST_F(DeckBuild, SingleTileInTheWalls) {
   }
   // Faces look toward the floor tile.
   for (const Quad& k : q)
-    if (Face(k)) EXPECT_LT(k.nx * ((k.x0 + k.x1) / 2 - 2.5f) + k.nz * ((k.z0 + k.z1) / 2 - 2.5f), 0);
+    if (Face(k)) { EXPECT_LT(k.nx * ((k.x0 + k.x1) / 2 - 2.5f) + k.nz * ((k.z0 + k.z1) / 2 - 2.5f), 0); }
 
   const std::vector<Quad> ceiling = Quads(v.ceilVbo);
   ASSERT_EQ(ceiling.size(), 1u);

@@ -277,7 +277,7 @@ TEST(DeckTiles, DoorTest) {
     render::deck::Tiles t = d.Load();
     bool alongZ = !c.alongZ;
     EXPECT_EQ(t.DoorAt(0, 2, 2, &alongZ), c.door) << c.what;
-    if (c.door) EXPECT_EQ(alongZ, c.alongZ) << c.what;
+    if (c.door) { EXPECT_EQ(alongZ, c.alongZ) << c.what; }
   }
   // Unflagged, unwalkable and closed-in tiles are no doors.
   Deck d(3, test::kWall);

@@ -196,7 +196,7 @@ TEST_F(ClassicDraw, ExtraPartsAndTheViewModel) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(d[i].geo, geos[i]) << i;
     EXPECT_EQ(d[i].One("uZoneMask"), masks[i]) << i;
-    if (i > 0) EXPECT_EQ(d[i].One("uPuff"), 0) << i;
+    if (i > 0) { EXPECT_EQ(d[i].One("uPuff"), 0) << i; }
     EXPECT_NEAR(d[i].u.at("uBones")[13], 15, 1e-3f) << i << ": frame 15 on every part";
   }
   EXPECT_EQ(d[1].One("uLayN"), 1);

@@ -297,7 +297,7 @@ TEST_F(Plans, CrewLookAndDeckUniform) {
     in.id = k == 2 ? 0x4b000000u : 0x4a000123u;
     ASSERT_TRUE(Make());
     ExpectColour(plan.parts[0].pal[2], 0.1f, 0.16f, 0.36f, "default shirt " + std::to_string(k));
-    if (k != 2) EXPECT_EQ(Names(plan.parts[0]), (std::vector<std::string>{"s24001_m.png", "s24010_m.png"})) << k;
+    if (k != 2) { EXPECT_EQ(Names(plan.parts[0]), (std::vector<std::string>{"s24001_m.png", "s24010_m.png"})) << k; }
   }
   ExpectColour(plan.parts[0].pal[0], 0.8f, 0.58f, 0.46f, "outside the crew ids: default skin");
 }

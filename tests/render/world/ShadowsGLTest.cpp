@@ -136,6 +136,7 @@ TEST_F(ShadowsGL, NoonBoxCastsAShadowOnlyWithShadowsOn) {
   ASSERT_TRUE(PixelOf(v, {16.5f, 1, 16.05f}, t.w, t.h, &sx, &sy));
   ASSERT_TRUE(PixelOf(v, {17.4f, 1, 16.05f}, t.w, t.h, &ox, &oy));
   const Rgb shade = t.At(on, sx, sy), open = t.At(on, ox, oy);
+  EXPECT_GT(open.Sum(), shade.Sum() + 30) << "the spot in the prop's shadow is darker with shadows on";
   v.gfx.shadows = false;
   const std::vector<std::uint8_t> off = frame();
   const Rgb shade2 = t.At(off, sx, sy), open2 = t.At(off, ox, oy);

@@ -450,8 +450,8 @@ TEST_F(ShadowsTest, CascadesDrawOnlyTheTerrainRowsTheirBoxesReach) {
       const float cz = m[2] * px + m[6] * py + m[10] * pz + m[14], cw = m[3] * px + m[7] * py + m[11] * pz + m[15];
       if (!(cw > 0 && std::fabs(cx) <= cw && std::fabs(cy) <= cw && std::fabs(cz) <= cw)) continue;
       const float dx = px - 128, dz = pz - 128;
-      if (dx * dx + dz * dz < 35 * 35) EXPECT_TRUE(drawn[1].count({x, z})) << x << "," << z;
-      if (dx * dx + dz * dz < 10 * 10) EXPECT_TRUE(drawn[0].count({x, z})) << x << "," << z;
+      if (dx * dx + dz * dz < 35 * 35) { EXPECT_TRUE(drawn[1].count({x, z})) << x << "," << z; }
+      if (dx * dx + dz * dz < 10 * 10) { EXPECT_TRUE(drawn[0].count({x, z})) << x << "," << z; }
     }
   for (int x = 100; x < 156; ++x) EXPECT_FALSE(drawn[1].count({x, 160})) << x;
   // The colour pass still draws the whole near terrain.

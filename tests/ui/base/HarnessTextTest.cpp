@@ -52,7 +52,7 @@ TEST(ImGuiHarnessLabels, FoundAndClickedByVisibleText) {
     ASSERT_EQ(found.size(), c.found ? 1u : 0u) << c.label << " / " << c.want;
     EXPECT_EQ(h.Click(c.want, draw), c.found) << c.label;
     EXPECT_EQ(b.presses, c.found ? 1 : 0) << c.label << " / " << c.want;
-    if (c.found) EXPECT_EQ(found[0].label, c.label);
+    if (c.found) { EXPECT_EQ(found[0].label, c.label); }
   }
 }
 

@@ -1604,7 +1604,7 @@ TEST_F(Science, SteadyFrameAllocatesNoMoreThanItsCopies) {
   {
     const auto space = rig.session.world.Space();
     const auto text = rig.session.world.ScienceTextView();
-    const auto hand = rig.session.world.HandScanView();
+    [[maybe_unused]] const auto hand = rig.session.world.HandScanView();
     const auto db = rig.session.world.Database();
     const auto chat = rig.session.world.ChatTail(40);
     const auto crew = probe.crew();
