@@ -11,6 +11,7 @@
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/base/Fields.h"
 #include "ui/hud/WorldPanels.h"
 #include "ui/panels/ConsoleLook.h"
 
@@ -27,14 +28,6 @@ constexpr std::size_t kDumpLines = 128;
 
 void Grey(const char* text) { ImGui::TextDisabled("%s", text); }
 
-// Bytes of text that fit `cap`, cut at the last whole UTF-8 character.
-std::size_t CutUtf8(std::string_view text, std::size_t cap) {
-  if (text.size() <= cap) return text.size();
-  std::size_t n = cap;
-  for (int back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80; ++back) --n;
-  return n;
-}
-
 // Copies text into a field of `size` bytes, cut at a whole character.
 void CopyField(char* field, std::size_t size, std::string_view text) {
   const std::size_t n = CutUtf8(text, size - 1);
@@ -49,20 +42,6 @@ std::string Blanked(std::string_view text) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   return out;
 }
-
-// A digits field as a number: 0 when empty, not all digits or beyond 32 bits.
-std::uint32_t NumberOf(const char* text) {
-  if (!*text) return 0;
-  std::uint64_t v = 0;
-  for (const char* c = text; *c; ++c) {
-    if (*c < '0' || *c > '9') return 0;
-    v = v * 10 + static_cast<std::uint64_t>(*c - '0');
-    if (v > 0xFFFFFFFFu) return 0;
-  }
-  return static_cast<std::uint32_t>(v);
-}
-
-int DigitsOnly(ImGuiInputTextCallbackData* data) { return data->EventChar < '0' || data->EventChar > '9'; }
 
 const char* RelationName(std::int32_t relation) {
   switch (relation) {

@@ -9,6 +9,7 @@
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/base/Fields.h"
 #include "ui/hud/WorldPanels.h"
 #include "ui/panels/ConsoleLook.h"
 
@@ -68,28 +69,6 @@ void Grey(const char* text) { ImGui::TextDisabled("%s", text); }
 void PutWord(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-
-// Bytes of text that fit `cap`, cut at the last whole UTF-8 character.
-std::size_t CutUtf8(std::string_view text, std::size_t cap) {
-  if (text.size() <= cap) return text.size();
-  std::size_t n = cap;
-  for (int back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80; ++back) --n;
-  return n;
-}
-
-// The keypad field as a number: 0 when empty, not all digits or beyond 32 bits.
-std::uint32_t CodeOf(const char* text) {
-  if (!*text) return 0;
-  std::uint64_t v = 0;
-  for (const char* c = text; *c; ++c) {
-    if (*c < '0' || *c > '9') return 0;
-    v = v * 10 + static_cast<std::uint64_t>(*c - '0');
-    if (v > 0xFFFFFFFFu) return 0;
-  }
-  return static_cast<std::uint32_t>(v);
-}
-
-int DigitsOnly(ImGuiInputTextCallbackData* data) { return data->EventChar < '0' || data->EventChar > '9'; }
 
 // A colour word 0x00RRGGBB into three floats and back (a channel outside 0..1, or NaN, is clamped first).
 void ColourIn(std::uint32_t word, float* rgb) {
@@ -236,7 +215,7 @@ void WorldPanels::Keypad(net::Session& session, float scale) {
     ImGui::Text("Door %u%s", pad.door, pad.owned ? "  (you own this door)" : "");
     ImGui::SetNextItemWidth(160 * scale);
     ImGui::InputText("code", keyCode, sizeof keyCode, ImGuiInputTextFlags_CallbackCharFilter, DigitsOnly);
-    const std::uint32_t code = CodeOf(keyCode);
+    const std::uint32_t code = NumberOf(keyCode);
     if (ImGui::Button("OPEN", ImVec2(90 * scale, 0))) {
       session.Raw(140, {1, pad.door, code, 0, pad.w56});
       open = false;

@@ -96,23 +96,13 @@ void DrawComms(net::Session& session, float u, bool* open) {
   static char crew[200] = "";
   static char msg[200] = "";
 
-  canvas::Push();
   const ImVec2 disp = ImGui::GetIO().DisplaySize;
   const float w = std::min({1.2f * 800 * u, disp.x - 160, (disp.y - 160 * u) * 800 / 456});
-  ImGui::SetNextWindowSize(ImVec2(w + 16, 44 * u + w * 456 / 800), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowPos(ImVec2((disp.x - w - 16) * 0.5f, 56 * u), ImGuiCond_FirstUseEver, ImVec2(0, 0));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(560 * u, 360 * u), ImVec2(FLT_MAX, FLT_MAX));
-  if (!ImGui::Begin("Communications###comms2", open,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    ImGui::End();
-    canvas::Pop();
-    return;
-  }
+  if (!BeginConsole("Communications###comms2", open, w, 456.0f / 800, u, 360)) return;
 
-  net::SpaceInfo space = session.world.Space();
-  if (g_spaceSeam) g_spaceSeam(space);
-  const net::SpaceContact* own = ContactById(space, space.ownShip);
-  if (space.contacts.empty() || !own) {
+  net::SpaceInfo space;
+  const net::SpaceContact* own = TakeSpace(session, space);
+  if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");
   } else if (space.ownExt.size() < kNeed) {
     ImGui::TextWrapped("Waiting for the ship's systems.");

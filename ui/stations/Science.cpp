@@ -104,22 +104,13 @@ void DrawScience(net::Session& session, float u, bool* open, const std::string& 
   static std::vector<std::pair<int, int>> cells;
   static int b[4] = {9999, 0, 9999, 0};
 
-  canvas::Push();
   const ImVec2 disp = ImGui::GetIO().DisplaySize;
   const float w = std::min({disp.x - 160, 1068 * u, (disp.y - 160 * u) * 890 / 538});
-  ImGui::SetNextWindowSize(ImVec2(w + 16, 44 * u + w * 538 / 890), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowPos(ImVec2((disp.x - w - 16) / 2, 56 * u), ImGuiCond_FirstUseEver, ImVec2(0, 0));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(560 * u, 360 * u), ImVec2(FLT_MAX, FLT_MAX));
-  if (!ImGui::Begin("Science###science2", open, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    ImGui::End();
-    canvas::Pop();
-    return;
-  }
+  if (!BeginConsole("Science###science2", open, w, 538.0f / 890, u, 360)) return;
 
-  net::SpaceInfo space = session.world.Space();
-  if (g_spaceSeam) g_spaceSeam(space);
-  const net::SpaceContact* own = ContactById(space, space.ownShip);
-  if (space.contacts.empty() || !own) {
+  net::SpaceInfo space;
+  const net::SpaceContact* own = TakeSpace(session, space);
+  if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");
     ImGui::End();
     canvas::Pop();

@@ -3,6 +3,7 @@
 #include "ui/stations/Scope.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "imgui.h"
+#include "net/Session.h"
 
 namespace ui {
 
@@ -44,6 +46,25 @@ void Panel(const canvas::L& l, float x0, float y0, float x1, float y1, const cha
   dl->AddRectFilled(l.P(x0, y0), l.P(x1, y1), Col(fill), 6 * l.scale);
   dl->AddRect(l.P(x0, y0), l.P(x1, y1), Col(outline), 6 * l.scale, 0, 1.5f * l.scale);
   if (title) canvas::Elbow(l, x0, y0, w, title, elbow, ink);
+}
+
+bool BeginConsole(const char* title, bool* open, float w, float aspect, float u, float minH) {
+  canvas::Push();
+  const ImVec2 disp = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowSize(ImVec2(w + 16, 44 * u + w * aspect), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowPos(ImVec2((disp.x - w - 16) / 2, 56 * u), ImGuiCond_FirstUseEver, ImVec2(0, 0));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(560 * u, minH * u), ImVec2(FLT_MAX, FLT_MAX));
+  if (ImGui::Begin(title, open, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) return true;
+  ImGui::End();
+  canvas::Pop();
+  return false;
+}
+
+const net::SpaceContact* TakeSpace(net::Session& session, net::SpaceInfo& space) {
+  space = session.world.Space();
+  if (g_spaceSeam) g_spaceSeam(space);
+  const net::SpaceContact* own = ContactById(space, space.ownShip);
+  return space.contacts.empty() ? nullptr : own;
 }
 
 const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id) {

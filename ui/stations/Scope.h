@@ -39,6 +39,14 @@ std::uint32_t StandingCol(std::int32_t standing);
 // The little-endian word at off in a record; 0 past its end.
 std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t off);
 
+// Begins an officer console's window (canvas::Push first) of a canvas w wide: at first w + 16 wide and
+// 44 * u + w * aspect high, centred 56 * u from the top; never under 560 * u by minH * u. False when the window is
+// collapsed, which is then ended and the canvas popped.
+bool BeginConsole(const char* title, bool* open, float w, float aspect, float u, float minH);
+// The console's copy of the space picture (handed to the test seam) into space; the own ship in it, or null when it is
+// not there or the picture holds no contacts.
+const net::SpaceContact* TakeSpace(net::Session& session, net::SpaceInfo& space);
+
 // The contact with this id, or null.
 const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id);
 

@@ -57,23 +57,13 @@ void DrawShipOps(net::Session& session, float scale, bool* open, const std::func
   static int side = 0;
   static double boom = -100;
 
-  canvas::Push();
   const ImVec2 disp = ImGui::GetIO().DisplaySize;
   const float w = std::min({1000 * scale, disp.x - 160, (disp.y - 160 * scale) * 840 / 556});
-  ImGui::SetNextWindowSize(ImVec2(w + 16, 44 * scale + w * 556 / 840), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowPos(ImVec2((disp.x - w - 16) * 0.5f, 56 * scale), ImGuiCond_FirstUseEver, ImVec2(0, 0));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(560 * scale, 400 * scale), ImVec2(FLT_MAX, FLT_MAX));
-  if (!ImGui::Begin("Ship Operations###shipops2", open,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    ImGui::End();
-    canvas::Pop();
-    return;
-  }
+  if (!BeginConsole("Ship Operations###shipops2", open, w, 556.0f / 840, scale, 400)) return;
 
-  net::SpaceInfo space = session.world.Space();
-  if (g_spaceSeam) g_spaceSeam(space);
-  const net::SpaceContact* own = ContactById(space, space.ownShip);
-  if (space.contacts.empty() || !own) {
+  net::SpaceInfo space;
+  const net::SpaceContact* own = TakeSpace(session, space);
+  if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");
   } else if (space.ownExt.size() < kNeed) {
     ImGui::TextWrapped("Waiting for the ship's systems.");

@@ -40,6 +40,11 @@ void LineF(ImU32 col, const char* fmt, ...) {
   ImGui::PopStyleColor();
 }
 
+ImFont* WindowFont() {
+  ImFont* font = LoginScreen::HudFont();
+  return font ? font : ImGui::GetFont();
+}
+
 void PushFontPx(ImFont* font, float px) {
 #if IMGUI_VERSION_NUM >= 19200
   ImGui::PushFont(font, px);
@@ -101,11 +106,6 @@ constexpr ImU32 kWhite = 0xFFFFFFFF;
 constexpr const char* kTabs[] = {"COMMS", "FLEET", "SHIPYARD", "MARKET", "MISSIONS", "DEFENSE"};
 constexpr int kPages = 6;
 
-struct StyleCol {
-  ImGuiCol idx;
-  ImU32 col;
-};
-
 constexpr StyleCol kStyle[] = {
     {ImGuiCol_WindowBg, 0xFF20120A},      {ImGuiCol_ChildBg, 0xFF20120A},      {ImGuiCol_Border, 0xFF7F5024},
     {ImGuiCol_Text, 0xFFFFE3CF},          {ImGuiCol_FrameBg, 0xFF1D1006},      {ImGuiCol_Button, 0xFF3A2313},
@@ -162,23 +162,11 @@ void PcdWindow::PlatformAction(net::PcdLink& link, const char* action, const std
 
 void PcdWindow::Draw(net::PcdLink& link, float s) {
   // 1 to 3: the link.
-  if (link.open.exchange(false)) {
-    open = true;
-    link.active = true;
-  } else {
-    link.active = open;
-  }
+  TakeLink(link, *this, answer_);
   if (!open) return;
-  if (link.Counter() != counter) counter = link.State(state);
-  bool ok = true;
-  if (link.TakeMsg(answer_, ok)) {
-    status.swap(answer_);
-    statusCol = ok ? kGreen : kCoral;
-  }
 
   // 4: the window.
-  ImFont* font = LoginScreen::HudFont();
-  if (!font) font = ImGui::GetFont();
+  ImFont* font = WindowFont();
   const ImVec2 disp = ImGui::GetIO().DisplaySize;
   const ImVec2 first(std::min(disp.x - 20, 800 * s), std::min(disp.y - 60, 500 * s));
   ImGui::SetNextWindowSize(first, ImGuiCond_FirstUseEver);

@@ -6,9 +6,37 @@
 #include <vector>
 
 #include "imgui.h"
+#include "net/PcdLink.h"
 #include "ui/windows/Pcd.h"
+#include "ui/windows/PcdMessages.h"
 
 namespace ui::pcd {
+
+// A window's colours, pushed together and popped by their count.
+struct StyleCol {
+  ImGuiCol idx;
+  ImU32 col;
+};
+
+// A device window's side of its link: takes the link's open request (true when one came), keeps the link active
+// while the window is open and, while it is, copies the link's newer state, and its answer into the status line.
+template <class Window>
+bool TakeLink(net::PcdLink& link, Window& w, std::string& answer) {
+  const bool opened = link.open.exchange(false);
+  if (opened) w.open = true;
+  link.active = w.open;
+  if (!w.open) return opened;
+  if (link.Counter() != w.counter) w.counter = link.State(w.state);
+  bool ok = true;
+  if (link.TakeMsg(answer, ok)) {
+    w.status.swap(answer);
+    w.statusCol = ok ? kGreen : kCoral;
+  }
+  return opened;
+}
+
+// The HUD font, or the interface's own when it is missing.
+ImFont* WindowFont();
 
 struct Column {
   const char* label;

@@ -7,7 +7,6 @@
 
 #include "imgui.h"
 #include "net/PcdLink.h"
-#include "ui/login/LoginScreen.h"
 #include "ui/windows/PcdDraw.h"
 #include "ui/windows/PcdMessages.h"
 
@@ -24,11 +23,6 @@ constexpr const char* kNoUnit = "No repair console in reach. Walk up to a repair
 constexpr const char* kNotWired = "This console is not wired to a system on this ship.";
 constexpr const char* kShock = "Switch the circuit power OFF before you fit or pull a part, or you get a shock.";
 constexpr std::size_t kTiers = 4;
-
-struct StyleCol {
-  ImGuiCol idx;
-  ImU32 col;
-};
 
 constexpr StyleCol kStyle[] = {
     {ImGuiCol_WindowBg, 0xF520120A},     {ImGuiCol_ChildBg, 0xF520120A}, {ImGuiCol_Border, 0xFF7F5024},
@@ -69,23 +63,10 @@ void RepairWindow::Act(net::PcdLink& link, const std::string& body) {
 }
 
 void RepairWindow::Draw(net::PcdLink& link, float s) {
-  if (link.open.exchange(false)) {
-    open = true;
-    socket = 0;
-    link.active = true;
-  } else {
-    link.active = open;
-  }
+  if (TakeLink(link, *this, answer_)) socket = 0;
   if (!open) return;
-  if (link.Counter() != counter) counter = link.State(state);
-  bool ok = true;
-  if (link.TakeMsg(answer_, ok)) {
-    status.swap(answer_);
-    statusCol = ok ? kGreen : kCoral;
-  }
 
-  ImFont* font = LoginScreen::HudFont();
-  if (!font) font = ImGui::GetFont();
+  ImFont* font = WindowFont();
   const ImVec2 disp = ImGui::GetIO().DisplaySize;
   const ImVec2 first(std::min(disp.x - 20, 620 * s), std::min(disp.y - 60, 560 * s));
   ImGui::SetNextWindowSize(first, ImGuiCond_FirstUseEver);

@@ -161,11 +161,11 @@ void Executive(ShipSide& w, net::Session& session, float scale, std::uint32_t sh
     session.RawBytes(239, std::move(record));
   }
   ImGui::SetNextItemWidth(120 * scale);
-  ImGui::InputText("##tr", w.transferTo, sizeof w.transferTo, ImGuiInputTextFlags_CallbackCharFilter, side::DigitsOnly);
+  ImGui::InputText("##tr", w.transferTo, sizeof w.transferTo, ImGuiInputTextFlags_CallbackCharFilter, DigitsOnly);
   ImGui::SameLine();
   std::uint32_t avatar = 0;
   // A typed id that is no 32-bit number sends nothing: cut short it would name another avatar.
-  if (ImGui::Button("Transfer ownership to avatar id") && ship != 0 && side::ReadNumber(w.transferTo, &avatar))
+  if (ImGui::Button("Transfer ownership to avatar id") && ship != 0 && ReadNumber(w.transferTo, &avatar))
     session.Raw(249, {0, ship, avatar, 0});
 
   ImGui::SeparatorText("Ship's credit and stores");

@@ -62,14 +62,6 @@ std::uint32_t ShipId(net::Session& session) {
   return 0;
 }
 
-std::size_t CutUtf8(std::string_view text, std::size_t cap) {
-  if (text.size() <= cap) return text.size();
-  std::size_t n = cap;
-  // Back over continuation bytes to the lead byte of the character the cap splits.
-  for (int back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80; ++back) --n;
-  return n;
-}
-
 void PutText(std::vector<std::uint8_t>& record, std::size_t at, std::string_view text, std::size_t cap) {
   const std::size_t n = CutUtf8(text, cap);
   if (record.size() < at + n) record.resize(at + n, 0);
@@ -80,20 +72,6 @@ void PutWord(std::vector<std::uint8_t>& record, std::size_t at, std::uint32_t v)
   if (record.size() < at + 4) record.resize(at + 4, 0);
   for (int i = 0; i < 4; ++i) record[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-
-bool ReadNumber(const char* text, std::uint32_t* out) {
-  if (!*text) return false;
-  std::uint64_t v = 0;
-  for (const char* c = text; *c; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    v = v * 10 + static_cast<std::uint64_t>(*c - '0');
-    if (v > 0xFFFFFFFFu) return false;
-  }
-  *out = static_cast<std::uint32_t>(v);
-  return true;
-}
-
-int DigitsOnly(ImGuiInputTextCallbackData* data) { return data->EventChar < '0' || data->EventChar > '9'; }
 
 }  // namespace side
 

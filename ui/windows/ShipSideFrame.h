@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imgui.h"
+#include "ui/base/Fields.h"
 
 namespace net {
 class Session;
@@ -27,14 +28,8 @@ void Output(net::Session& session, float scale, const char* id, float height);
 // The own ship's contact id when the space picture holds it, else 0 (not aboard).
 std::uint32_t ShipId(net::Session& session);
 
-// Bytes of `text` that fit `cap`, cut at the last whole UTF-8 character.
-std::size_t CutUtf8(std::string_view text, std::size_t cap);
 // Puts `text` at `at` in `record`, at most `cap` bytes cut at a whole character; the rest stays as it is.
 void PutText(std::vector<std::uint8_t>& record, std::size_t at, std::string_view text, std::size_t cap);
 void PutWord(std::vector<std::uint8_t>& record, std::size_t at, std::uint32_t v);
-// A digits field as a number; false when it is empty, holds anything but digits or does not fit 32 bits.
-bool ReadNumber(const char* text, std::uint32_t* out);
-// Input filter of a digits-only field.
-int DigitsOnly(ImGuiInputTextCallbackData* data);
 
 }  // namespace ui::side
