@@ -507,10 +507,7 @@ TEST(Json, JsonInt) {
 
 // The JSONTestSuite corpus sits beside the repository.
 std::filesystem::path SuiteDir() {
-  std::error_code ec;
-  auto src = std::filesystem::canonical(__FILE__, ec);
-  if (ec) return {};
-  return src.parent_path().parent_path().parent_path().parent_path() / "shared/testdata/JSONTestSuite/test_parsing";
+  return (std::filesystem::path(OVRN_SOURCE_DIR) / "../shared/testdata/JSONTestSuite/test_parsing").lexically_normal();
 }
 
 TEST(Json, TestSuite) {

@@ -48,8 +48,7 @@ TEST(FontData, WholeFontsPassCutOrDamagedOnesFail) {
   EXPECT_FALSE(plat::FontDataOk(bad.data(), bad.size())) << "no font signature";
 
   // The smallest font: one empty glyph, a one-segment character map.
-  const std::string here = __FILE__;
-  std::vector<unsigned char> tiny = Bytes(here.substr(0, here.rfind("/platform/")) + "/fuzz/corpus/Font/tiny.ttf");
+  std::vector<unsigned char> tiny = Bytes(OVRN_SOURCE_DIR "/tests/fuzz/corpus/Font/tiny.ttf");
   ASSERT_EQ(tiny.size(), 268u);
   EXPECT_TRUE(plat::FontDataOk(tiny.data(), tiny.size()));
   // Damage single fields: a table running past the end, more character maps than fit, more glyphs than offsets.

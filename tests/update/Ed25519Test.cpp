@@ -209,7 +209,7 @@ TEST(Ed25519, OpenSslSignaturesVerifyAndSingleBitFlipsAreRefused) {
 
 // The Wycheproof vectors, read where the shared test data lies beside the source tree.
 std::string WycheproofPath() {
-  return (std::filesystem::path(__FILE__).parent_path() / "../../../shared/testdata/wycheproof/ed25519_test.json")
+  return (std::filesystem::path(OVRN_SOURCE_DIR) / "../shared/testdata/wycheproof/ed25519_test.json")
       .lexically_normal()
       .string();
 }
