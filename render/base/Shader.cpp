@@ -21,6 +21,42 @@ std::string WithAtmos(const std::string& fs) {
   return s;
 }
 
+const char* const kWorldTexVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNrm;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uMVP;
+uniform mat4 uModel;
+out vec3 vPos;
+out vec3 vNrm;
+out vec2 vUv;
+void main() {
+  vPos = (uModel * vec4(aPos, 1.0)).xyz;
+  vNrm = mat3(uModel) * aNrm;
+  vUv = aUv;
+  gl_Position = uMVP * vec4(aPos, 1.0);
+}
+)";
+;
+
+const char* const kFxVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aCol;
+layout(location = 3) in float aKind;
+uniform mat4 uVP;
+out vec2 vUv;
+out vec4 vCol;
+out float vKind;
+void main() {
+  vUv = aUv;
+  vCol = aCol;
+  vKind = aKind;
+  gl_Position = uVP * vec4(aPos, 1.0);
+}
+)";
+;
+
 const char* const kFullscreenVS = R"(#version 330 core
 out vec2 vUv;
 void main() {

@@ -14,6 +14,10 @@ std::string WithAtmos(const std::string& fs);
 
 // Full-screen triangle: drawn as three vertices from 0 with geometry 0; vUv runs 0..1 across the viewport.
 extern const char* const kFullscreenVS;
+// Textured models: aPos, aNrm, aUv at 0 to 2 through uModel and uMVP; out vPos (world), vNrm and vUv.
+extern const char* const kWorldTexVS;
+// Effect quads: aPos, aUv, aCol, aKind at 0 to 3 through uVP; out vUv, vCol and vKind.
+extern const char* const kFxVS;
 // Lighting, fog, shadow and noise functions; starts with a line end, has no version line.
 extern const char* const kAtmosGLSL;
 

@@ -206,23 +206,6 @@ void main() {
 }
 )";
 
-const char* const kFxVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aCol;
-layout(location = 3) in float aKind;
-uniform mat4 uVP;
-out vec2 vUv;
-out vec4 vCol;
-out float vKind;
-void main() {
-  vUv = aUv;
-  vCol = aCol;
-  vKind = aKind;
-  gl_Position = uVP * vec4(aPos, 1.0);
-}
-)";
-
 const char* const kFxFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vCol;

@@ -8,7 +8,6 @@ extern const char* const kShipVS;  // generated hulls, turrets and planets: aPos
 extern const char* const kShipFS;
 extern const char* const kPlanetFS;
 extern const char* const kAtmoFS;
-extern const char* const kFxVS;        // whole source
 extern const char* const kFxFragment;  // whole source
 
 }  // namespace render::space

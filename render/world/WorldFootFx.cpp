@@ -15,23 +15,6 @@ namespace render {
 
 namespace {
 
-constexpr const char* kFootVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aCol;
-layout(location = 3) in float aKind;
-uniform mat4 uVP;
-out vec2 vUv;
-out vec4 vCol;
-out float vKind;
-void main() {
-  vUv = aUv;
-  vCol = aCol;
-  vKind = aKind;
-  gl_Position = uVP * vec4(aPos, 1.0);
-}
-)";
-
 constexpr const char* kFootFS = R"(#version 330 core
 in vec2 vUv;
 in vec4 vCol;
@@ -184,7 +167,7 @@ void WorldView::DrawFootFx(const Mat4& vp, const Vec3& eye) {
   if (!footProg) {
     // A program that failed is tried again at most every 10 seconds; the shots are dropped meanwhile.
     if (now - footFailT >= 10) {
-      footProg = MakeProgram(kFootVS, kFootFS, "foot combat");
+      footProg = MakeProgram(kFxVS, kFootFS, "foot combat");
       if (!footProg) footFailT = now;
     }
     if (!footProg) {

@@ -22,23 +22,6 @@ void main() {
 }
 )";
 
-const char* const kWorldTexVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNrm;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uMVP;
-uniform mat4 uModel;
-out vec3 vPos;
-out vec3 vNrm;
-out vec2 vUv;
-void main() {
-  vPos = (uModel * vec4(aPos, 1.0)).xyz;
-  vNrm = mat3(uModel) * aNrm;
-  vUv = aUv;
-  gl_Position = uMVP * vec4(aPos, 1.0);
-}
-)";
-
 const char* const kObjectVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNrm;

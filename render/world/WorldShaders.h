@@ -5,7 +5,6 @@
 namespace render {
 
 extern const char* const kGroundVS;    // terrain and deck meshes in world coordinates
-extern const char* const kWorldTexVS;  // textured models
 extern const char* const kObjectVS;    // untextured models, boxes, spheres, buildings
 extern const char* const kWaterVS;     // the water grid carried to the view
 extern const char* const kPlantVS;     // instanced plants with wind and distance fade

@@ -39,23 +39,6 @@ void main() {
 }
 )";
 
-const char* const kMeshVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNrm;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uMVP;
-uniform mat4 uModel;
-out vec3 vPos;
-out vec3 vNrm;
-out vec2 vUv;
-void main() {
-  vPos = (uModel * vec4(aPos, 1.0)).xyz;
-  vNrm = mat3(uModel) * aNrm;
-  vUv = aUv;
-  gl_Position = uMVP * vec4(aPos, 1.0);
-}
-)";
-
 const char* const kMeshFS = R"(#version 330 core
 in vec3 vPos;
 in vec3 vNrm;
@@ -199,7 +182,7 @@ float ShowroomHalfFov(float aspect) { return aspect >= 1.2f ? 0.375f : std::atan
 bool Showroom::Init(const std::string& root) {
   if (!rhi::g) return false;
   progStars = MakeProgram(kStarsVS, kStarsFS, "stars");
-  progMesh = MakeProgram(kMeshVS, kMeshFS, "mesh");
+  progMesh = MakeProgram(kWorldTexVS, kMeshFS, "mesh");
 
   const std::vector<float> stars = StarField(kStars);
   starVbo = rhi::g->CreateBuffer(stars.size() * sizeof(float), stars.data(), rhi::Usage::Static);
