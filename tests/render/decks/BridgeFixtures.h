@@ -34,9 +34,10 @@ struct Quad {
   float r = 0, g = 0, b = 0;
   float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
   float nx = 0, ny = 0, nz = 0;
-  bool Colour(const float* c) const {
-    return std::fabs(r - c[0]) < 1e-5f && std::fabs(g - c[1]) < 1e-5f && std::fabs(b - c[2]) < 1e-5f;
+  bool Colour(float cr, float cg, float cb) const {
+    return std::fabs(r - cr) < 1e-5f && std::fabs(g - cg) < 1e-5f && std::fabs(b - cb) < 1e-5f;
   }
+  bool Colour(const float* c) const { return Colour(c[0], c[1], c[2]); }
   bool Within(float ax, float az, float bx, float bz) const {
     return x0 >= ax - 1e-4f && x1 <= bx + 1e-4f && z0 >= az - 1e-4f && z1 <= bz + 1e-4f;
   }

@@ -11,6 +11,7 @@
 #include "render/decks/DeckBuild.h"
 #include "render/world/WorldView.h"
 #include "tests/render/LogLines.h"
+#include "tests/render/decks/BridgeFixtures.h"
 #include "tests/support/DeckFixtures.h"
 #include "tests/support/FakeDevice.h"
 
@@ -19,19 +20,8 @@ namespace {
 using render::WorldView;
 using test::DeckPlan;
 
-// One quad of a built mesh (every piece brings its own four vertices).
-struct Quad {
-  float material = 0, param = 0;
-  float r = 0, g = 0, b = 0;
-  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
-  float nx = 0, ny = 0, nz = 0;
-  bool Colour(float cr, float cg, float cb) const {
-    return std::fabs(r - cr) < 1e-5f && std::fabs(g - cg) < 1e-5f && std::fabs(b - cb) < 1e-5f;
-  }
-  bool Within(float ax, float az, float bx, float bz) const {
-    return x0 >= ax - 1e-4f && x1 <= bx + 1e-4f && z0 >= az - 1e-4f && z1 <= bz + 1e-4f;
-  }
-};
+using bridgefix::Count;
+using bridgefix::Quad;
 
 struct DeckBuild : testing::Test {
   test::FakeDevice dev;
@@ -48,32 +38,7 @@ struct DeckBuild : testing::Test {
     if (b && !f.empty()) std::memcpy(f.data(), b->data.data(), f.size() * 4);
     return f;
   }
-  std::vector<Quad> Quads(std::uint32_t vbo) const {
-    const std::vector<float> f = Floats(vbo);
-    std::vector<Quad> out;
-    for (std::size_t q = 0; q + 44 <= f.size(); q += 44) {
-      Quad k;
-      const float* v0 = &f[q];
-      k.nx = v0[3], k.ny = v0[4], k.nz = v0[5];
-      k.r = v0[6], k.g = v0[7], k.b = v0[8];
-      k.material = v0[9], k.param = v0[10];
-      for (int i = 0; i < 4; ++i) {
-        const float* p = &f[q + 11 * i];
-        k.x0 = std::min(k.x0, p[0]), k.x1 = std::max(k.x1, p[0]);
-        k.y0 = std::min(k.y0, p[1]), k.y1 = std::max(k.y1, p[1]);
-        k.z0 = std::min(k.z0, p[2]), k.z1 = std::max(k.z1, p[2]);
-      }
-      out.push_back(k);
-    }
-    return out;
-  }
-  template <class Keep>
-  int Count(const std::vector<Quad>& qs, Keep keep) const {
-    int n = 0;
-    for (const Quad& q : qs) n += keep(q);
-    return n;
-  }
-  // Quads of a wall face: the upright wall colour.
+  std::vector<Quad> Quads(std::uint32_t vbo) const { return bridgefix::Quads(Floats(vbo)); }
   static bool Face(const Quad& q) { return q.Colour(0.45f, 0.46f, 0.47f); }
 };
 
