@@ -21,7 +21,10 @@ inline const bool g_installed = [] {
   return true;
 }();
 
-// Lines of the current test containing text.
+// Starts a new stretch mid-test: LogCount sees only what comes after it.
+inline void Mark() { core::Log("%s", kMarker); }
+
+// Lines of the current test (since its last Mark) containing text.
 inline int LogCount(const std::string& text) {
   const std::vector<std::string> tail = core::LogTail(200);
   int n = 0;

@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "render/people/HumanoidGL.h"
+#include "tests/render/LogLines.h"
 #include "tests/support/FakeDevice.h"
 #include "tests/support/ModelFixtures.h"
 
@@ -15,21 +16,8 @@ namespace {
 
 using render::HumanoidGL;
 
-// Log lines since the last Mark() (at most the newest 200) that contain text.
-int g_mark = 0;
-void Mark() { core::Log("test mark %d", ++g_mark); }
-int Lines(const std::string& text) {
-  const std::vector<std::string> tail = core::LogTail(200);
-  const std::string mark = "test mark " + std::to_string(g_mark);
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < tail.size(); ++i)
-    if (tail[i].size() >= mark.size() && tail[i].compare(tail[i].size() - mark.size(), mark.size(), mark) == 0)
-      from = i + 1;
-  int n = 0;
-  for (std::size_t i = from; i < tail.size(); ++i)
-    if (tail[i].find(text) != std::string::npos) ++n;
-  return n;
-}
+using logcheck::LogCount;
+using logcheck::Mark;
 
 // A model loader that records what it was asked for and fails for names containing "missing".
 struct FakeLoader {
@@ -69,7 +57,7 @@ TEST(Attachments, ThePartsLineLoadsOnTheHead) {
   EXPECT_EQ(h.PartsFor(0, 0).size(), 1u);
   EXPECT_TRUE(h.PartsFor(0, 1).empty());
   EXPECT_TRUE(h.PartsFor(1, 0).empty());
-  EXPECT_EQ(Lines("People 0.40: 1 attachment part(s) from data/people/attachments.txt"), 1);
+  EXPECT_EQ(LogCount("People 0.40: 1 attachment part(s) from data/people/attachments.txt"), 1);
 }
 
 TEST(Attachments, GoodAndBadLines) {
@@ -94,14 +82,14 @@ TEST(Attachments, GoodAndBadLines) {
   HumanoidGL h;
   FakeLoader load;
   EXPECT_EQ(h.ReadAttachments(text, "att.txt", "m", "t", load.Fn()), 3);
-  EXPECT_EQ(Lines("People: attachments.txt line 3: unknown race Terran"), 1);
-  EXPECT_EQ(Lines("People: attachments.txt line 5: unknown bone wing"), 1);
+  EXPECT_EQ(LogCount("People: attachments.txt line 3: unknown race Terran"), 1);
+  EXPECT_EQ(LogCount("People: attachments.txt line 5: unknown bone wing"), 1);
   for (int line : {6, 7, 8, 9, 10})
-    EXPECT_EQ(Lines("People: attachments.txt line " + std::to_string(line) + " unreadable"), 1) << line;
-  EXPECT_EQ(Lines("People: attachment missing.vlm failed to load"), 1);
-  EXPECT_EQ(Lines("People: attachments.txt line 13"), 0);
-  EXPECT_EQ(Lines("People: attachments.txt line 15"), 0);
-  EXPECT_EQ(Lines("People 0.40: 3 attachment part(s) from att.txt"), 1);
+    EXPECT_EQ(LogCount("People: attachments.txt line " + std::to_string(line) + " unreadable"), 1) << line;
+  EXPECT_EQ(LogCount("People: attachment missing.vlm failed to load"), 1);
+  EXPECT_EQ(LogCount("People: attachments.txt line 13"), 0);
+  EXPECT_EQ(LogCount("People: attachments.txt line 15"), 0);
+  EXPECT_EQ(LogCount("People 0.40: 3 attachment part(s) from att.txt"), 1);
   EXPECT_EQ(load.paths, (std::vector<std::string>{"m/b.vlm", "m/i.vlm", "m/missing.vlm", "m/j.vlm"}));
 
   ASSERT_EQ(h.attachments.size(), 3u);
@@ -142,7 +130,7 @@ TEST(Attachments, ModelNamesStayInTheModelFolder) {
   text += "* * head plain.vlm 0 0 0 0 1\n";
   EXPECT_EQ(h.ReadAttachments(text, "f", "models", "t", load.Fn()), 1);
   EXPECT_EQ(load.paths, std::vector<std::string>{"models/plain.vlm"});
-  for (const char* n : kNames) EXPECT_EQ(Lines(std::string("People: attachment ") + n + " failed to load"), 1) << n;
+  for (const char* n : kNames) EXPECT_EQ(LogCount(std::string("People: attachment ") + n + " failed to load"), 1) << n;
 }
 
 class AttachmentFiles : public testing::Test {
@@ -174,8 +162,8 @@ TEST_F(AttachmentFiles, ReadsTheFileAndItsModels) {
   ASSERT_EQ(h.attachments.size(), 1u);
   ASSERT_EQ(h.attachments[0].model->parts.size(), 1u);
   EXPECT_EQ(h.attachments[0].model->triangles, 12u);
-  EXPECT_EQ(Lines("People: attachment gone.vlm failed to load"), 1);
-  EXPECT_EQ(Lines("People 0.40: 1 attachment part(s) from " + file), 1);
+  EXPECT_EQ(LogCount("People: attachment gone.vlm failed to load"), 1);
+  EXPECT_EQ(LogCount("People 0.40: 1 attachment part(s) from " + file), 1);
 
   // Its hide mask reaches the colour pass of those bodies only.
   const std::uint32_t prog = dev_.CreateProgram("vs", "fs", "people");
@@ -194,7 +182,7 @@ TEST_F(AttachmentFiles, MissingFileLoadsNothingSilently) {
   const std::string file = (dir_ / "people/attachments.txt").string();
   EXPECT_EQ(h.LoadAttachments(file, "m", "t"), 0);
   EXPECT_TRUE(h.attachments.empty());
-  EXPECT_EQ(Lines("attachment part(s) from " + file), 0);
+  EXPECT_EQ(LogCount("attachment part(s) from " + file), 0);
 }
 
 TEST(Attachments, PlacementFollowsTheJoint) {

@@ -9,28 +9,15 @@
 #include "core/Log.h"
 #include "render/base/Shader.h"
 #include "render/people/HumanShaders.h"
+#include "tests/render/LogLines.h"
 #include "tests/support/FakeDevice.h"
 
 namespace {
 
 using render::HumanoidGL;
 
-// Log lines (newest 200) that contain text.
-// Log lines since the last Mark() (at most the newest 200) that contain text.
-int g_mark = 0;
-void Mark() { core::Log("test mark %d", ++g_mark); }
-int Lines(const std::string& text) {
-  const std::vector<std::string> tail = core::LogTail(200);
-  const std::string mark = "test mark " + std::to_string(g_mark);
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < tail.size(); ++i)
-    if (tail[i].size() >= mark.size() && tail[i].compare(tail[i].size() - mark.size(), mark.size(), mark) == 0)
-      from = i + 1;
-  int n = 0;
-  for (std::size_t i = from; i < tail.size(); ++i)
-    if (tail[i].find(text) != std::string::npos) ++n;
-  return n;
-}
+using logcheck::LogCount;
+using logcheck::Mark;
 
 Mat4 Identity() { return Mat4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
 Mat4 Translate(float x, float y, float z) { return Mat4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}}; }
@@ -52,10 +39,10 @@ class HumanoidFake : public testing::Test {
 
 TEST_F(HumanoidFake, BuildsEachBodyOnceWithTheVertexLayout) {
   HumanoidGL h;
-  const int before = Lines("People 0.40: built Terran male low detail (");
+  const int before = LogCount("People 0.40: built Terran male low detail (");
   const render::BodyMesh body = render::BuildBody(render::kRaces[0], 0, 0);
-  const int exact = Lines("People 0.40: built Terran male low detail (" + std::to_string(body.verts.size()) +
-                          " verts, " + std::to_string(body.indices.size() / 3) + " tris)");
+  const int exact = LogCount("People 0.40: built Terran male low detail (" + std::to_string(body.verts.size()) +
+                             " verts, " + std::to_string(body.indices.size() / 3) + " tris)");
   HumanoidGL::Entry& e = h.Get(0, 0, 0);
   ASSERT_TRUE(e.built);
   ASSERT_NE(e.geo, 0u);
@@ -90,21 +77,21 @@ TEST_F(HumanoidFake, BuildsEachBodyOnceWithTheVertexLayout) {
 
   const std::string line = "People 0.40: built Terran male low detail (" + std::to_string(body.verts.size()) +
                            " verts, " + std::to_string(body.indices.size() / 3) + " tris)";
-  EXPECT_EQ(Lines(line), exact + 1);
-  EXPECT_EQ(Lines("People 0.40: built Terran male low detail ("), before + 1);
+  EXPECT_EQ(LogCount(line), exact + 1);
+  EXPECT_EQ(LogCount("People 0.40: built Terran male low detail ("), before + 1);
 
   // A second Get builds nothing.
   dev_.ResetCalls();
   EXPECT_EQ(&h.Get(0, 0, 0), &e);
   EXPECT_TRUE(dev_.calls.empty());
-  EXPECT_EQ(Lines("People 0.40: built Terran male low detail ("), before + 1);
+  EXPECT_EQ(LogCount("People 0.40: built Terran male low detail ("), before + 1);
 }
 
 TEST_F(HumanoidFake, EntriesByRaceSexAndDetail) {
   HumanoidGL h;
   const std::string female9 = "People 0.40: built " + std::string(render::kRaces[9].name) + " female low detail (",
                     male3 = "People 0.40: built " + std::string(render::kRaces[3].name) + " male high detail (";
-  const int before9 = Lines(female9), before3 = Lines(male3);
+  const int before9 = LogCount(female9), before3 = LogCount(male3);
   EXPECT_EQ(&h.Get(12, 0, 0), &h.Get(9, 0, 0));
   EXPECT_EQ(&h.Get(-4, 0, 0), &h.Get(0, 0, 0));
   EXPECT_EQ(&h.Get(3, 7, 0), &h.Get(3, 1, 0));
@@ -113,8 +100,8 @@ TEST_F(HumanoidFake, EntriesByRaceSexAndDetail) {
   EXPECT_NE(&h.Get(3, 0, 0), &h.Get(3, 1, 0));
   EXPECT_GT(h.Get(3, 0, 1).count, h.Get(3, 0, 0).count);  // high detail has more triangles
   EXPECT_EQ(h.Get(9, 1, 0).skel.height, render::BuildBody(render::kRaces[9], 1, 0).skeleton.height);
-  EXPECT_EQ(Lines(female9), before9 + 1);
-  EXPECT_EQ(Lines(male3), before3 + 1);
+  EXPECT_EQ(LogCount(female9), before9 + 1);
+  EXPECT_EQ(LogCount(male3), before3 + 1);
 }
 
 TEST_F(HumanoidFake, SkelBuildsTheLowDetailBody) {
