@@ -154,26 +154,6 @@ test::FakeChar Meta(const std::string& first, const std::string& last, std::uint
   return c;
 }
 
-std::vector<std::string> PlayerShots(const std::string& dir, const std::string& log) {
-  std::vector<std::string> out;
-  const std::string mark = "Screenshot saved: " + dir + "Screenshots/";
-  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-    out.push_back(log.substr(at + 18, log.find('\n', at) - at - 18));
-  return out;
-}
-
-pid_t ProgramPid(const std::string& dir) {
-  std::error_code ec;
-  const fs::path exe = fs::weakly_canonical(dir + "ovrn", ec);
-  for (const auto& e : fs::directory_iterator("/proc", ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code bad;
-    if (fs::read_symlink(e.path() / "exe", bad) == exe && !bad) return static_cast<pid_t>(std::stoi(name));
-  }
-  return 0;
-}
-
 TEST_F(EndToEndClassic, CrawlSkipSignInSelectDeleteQuestionAndEnter) {
   test::FakeServer server;
   server.password = "";  // scripted input cannot type
@@ -202,7 +182,7 @@ TEST_F(EndToEndClassic, CrawlSkipSignInSelectDeleteQuestionAndEnter) {
   const bool world = test::WaitUntil(
       [&] { return test::ReadFile(dir + "ovrn.log").find("Session: In the world: ") != std::string::npos; },
       test::StepDeadline(30, 300));
-  if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
+  if (pid_t pid = test::ProgramPid(dir)) kill(pid, SIGTERM);
   run.join();
   EXPECT_TRUE(world);
   EXPECT_EQ(code, 0);
@@ -220,7 +200,7 @@ TEST_F(EndToEndClassic, CrawlSkipSignInSelectDeleteQuestionAndEnter) {
   EXPECT_EQ(log.find("no such button"), std::string::npos) << log;
   EXPECT_EQ(server.Count(test::FakeServer::kLogin, 20), 0u) << "Escape sent no deletion";
 
-  const std::vector<std::string> shots = PlayerShots(dir, log);
+  const std::vector<std::string> shots = test::PlayerShots(dir, log);
   ASSERT_EQ(shots.size(), 4u) << log;
   // Mid-crawl: golden receding text over black with stars, no box.
   const Image crawl = test::LoadPng(shots[0]);
@@ -275,14 +255,14 @@ TEST_F(EndToEndClassic, HeldBackEntryShowsTheLoadingPicture) {
         return at != std::string::npos && log.find("Screenshot saved: ", at) != std::string::npos;
       },
       test::StepDeadline(16, 240));
-  if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
+  if (pid_t pid = test::ProgramPid(dir)) kill(pid, SIGTERM);
   run.join();
   EXPECT_TRUE(shot);
   const std::string log = test::ReadFile(dir + "ovrn.log");
   EXPECT_EQ(log.find("Session: In the world: "), std::string::npos) << log;
   const std::size_t from = log.find("TESTCLICK ENTER WORLD at");
   ASSERT_NE(from, std::string::npos) << log;
-  const std::vector<std::string> shots = PlayerShots(dir, log.substr(from));
+  const std::vector<std::string> shots = test::PlayerShots(dir, log.substr(from));
   ASSERT_FALSE(shots.empty()) << log;
   const Image img = test::LoadPng(shots.front());
   ASSERT_EQ(img.w, 1280);

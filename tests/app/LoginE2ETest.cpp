@@ -87,28 +87,6 @@ bool WriteJpg(const std::string& path, int w, int h, unsigned char r, unsigned c
   return stbi_write_jpg(path.c_str(), w, h, 3, px.data(), 95) != 0;
 }
 
-// The running program of a program folder, 0 when there is none.
-pid_t ProgramPid(const std::string& dir) {
-  std::error_code ec;
-  const fs::path exe = fs::weakly_canonical(dir + "ovrn", ec);
-  for (const auto& e : fs::directory_iterator("/proc", ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code bad;
-    if (fs::read_symlink(e.path() / "exe", bad) == exe && !bad) return static_cast<pid_t>(std::stoi(name));
-  }
-  return 0;
-}
-
-// The pictures the player's screenshot key wrote, in the order the log names them.
-std::vector<std::string> PlayerShots(const std::string& dir, const std::string& log) {
-  std::vector<std::string> out;
-  const std::string mark = "Screenshot saved: " + dir + "Screenshots/";
-  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-    out.push_back(log.substr(at + 18, log.find('\n', at) - at - 18));
-  return out;
-}
-
 TEST_F(EndToEndLogin, CleanFolderShowsStarfieldTitlePanelAndFooter) {
   std::string dir = test::ProgramFolder("clean");
   ASSERT_EQ(Launch(dir, {"--noupdate", "--size", "1280x800", "--screenshot", "s.png", "--frames", "30"}), 0);
@@ -196,7 +174,7 @@ TEST_F(EndToEndLogin, TestLogInChooseTheSecondCharacter) {
   const bool world = test::WaitUntil(
       [&] { return test::ReadFile(dir + "ovrn.log").find("Session: In the world: ") != std::string::npos; },
       std::chrono::milliseconds(static_cast<int>(200000 * test::kStretch)));
-  if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
+  if (pid_t pid = test::ProgramPid(dir)) kill(pid, SIGTERM);
   run.join();
   EXPECT_TRUE(world);
   EXPECT_EQ(code, 0);
@@ -212,7 +190,7 @@ TEST_F(EndToEndLogin, TestLogInChooseTheSecondCharacter) {
   EXPECT_EQ(log.find("In the world: Ada Vance"), std::string::npos) << log;
   EXPECT_EQ(log.find("OFF SCREEN"), std::string::npos) << log;
 
-  std::vector<std::string> shots = PlayerShots(dir, log);
+  std::vector<std::string> shots = test::PlayerShots(dir, log);
   ASSERT_EQ(shots.size(), 2u) << log;
   // The sign-in form with the connection test's text in the good colour.
   Image form = test::LoadPng(shots[0]);
@@ -273,7 +251,7 @@ TEST_F(EndToEndLogin, SilentServerShowsTheBusyViewUntilCancel) {
   // The pictures saved after the session logged that it is logging in.
   const std::size_t busyFrom = log.find("Session: Logging in as pilot");
   ASSERT_NE(busyFrom, std::string::npos) << log;
-  std::vector<std::string> shots = PlayerShots(dir, log.substr(busyFrom));
+  std::vector<std::string> shots = test::PlayerShots(dir, log.substr(busyFrom));
   ASSERT_FALSE(shots.empty()) << log;
   bool shown = false;
   for (const std::string& shot : shots) {

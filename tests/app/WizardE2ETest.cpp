@@ -103,27 +103,6 @@ bool WriteBody(const std::string& path, std::uint32_t model) {
   return true;
 }
 
-// The running program of a program folder, 0 when there is none.
-pid_t ProgramPid(const std::string& dir) {
-  std::error_code ec;
-  const fs::path exe = fs::weakly_canonical(dir + "ovrn", ec);
-  for (const auto& e : fs::directory_iterator("/proc", ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code bad;
-    if (fs::read_symlink(e.path() / "exe", bad) == exe && !bad) return static_cast<pid_t>(std::stoi(name));
-  }
-  return 0;
-}
-
-std::vector<std::string> PlayerShots(const std::string& dir, const std::string& log) {
-  std::vector<std::string> out;
-  const std::string mark = "Screenshot saved: " + dir + "Screenshots/";
-  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-    out.push_back(log.substr(at + 18, log.find('\n', at) - at - 18));
-  return out;
-}
-
 TEST_F(EndToEndWizard, ChooseRaceAndSexShowColoursThenCancelToTheList) {
   test::FakeServer server;
   server.password = "";
@@ -168,7 +147,7 @@ TEST_F(EndToEndWizard, ChooseRaceAndSexShowColoursThenCancelToTheList) {
       },
       test::StepDeadline(31, 200));
   // The program is closed as the window system would close it.
-  if (pid_t pid = ProgramPid(dir)) kill(pid, SIGTERM);
+  if (pid_t pid = test::ProgramPid(dir)) kill(pid, SIGTERM);
   run.join();
   EXPECT_TRUE(shown);
   EXPECT_EQ(code, 0);
@@ -188,7 +167,7 @@ TEST_F(EndToEndWizard, ChooseRaceAndSexShowColoursThenCancelToTheList) {
             0u)
       << "no creation message";
 
-  std::vector<std::string> shots = PlayerShots(dir, log);
+  std::vector<std::string> shots = test::PlayerShots(dir, log);
   ASSERT_EQ(shots.size(), 2u) << log;
   Image wiz = test::LoadPng(shots[0]);
   ASSERT_EQ(wiz.w, 1280);

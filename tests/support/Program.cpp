@@ -221,4 +221,24 @@ Image LoadPng(const std::string& path) {
   return img;
 }
 
+std::vector<std::string> PlayerShots(const std::string& dir, const std::string& log) {
+  std::vector<std::string> out;
+  const std::string mark = "Screenshot saved: " + dir + "Screenshots/";
+  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    out.push_back(log.substr(at + 18, log.find('\n', at) - at - 18));
+  return out;
+}
+
+pid_t ProgramPid(const std::string& dir) {
+  std::error_code ec;
+  const fs::path exe = fs::weakly_canonical(dir + "ovrn", ec);
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code bad;
+    if (fs::read_symlink(e.path() / "exe", bad) == exe && !bad) return static_cast<pid_t>(std::stoi(name));
+  }
+  return 0;
+}
+
 }  // namespace test

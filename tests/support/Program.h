@@ -76,6 +76,11 @@ struct Image {
 // path, or "" when the deadline passed first.
 std::string WaitForShot(const std::string& dir, int n, std::chrono::milliseconds deadline);
 
+// The pictures the player's screenshot key wrote into dir's "Screenshots/", in the order the log names them.
+std::vector<std::string> PlayerShots(const std::string& dir, const std::string& log);
+// The running program of a program folder, 0 when there is none.
+pid_t ProgramPid(const std::string& dir);
+
 // Reads a PNG; an empty image when it cannot.
 Image LoadPng(const std::string& path);
 
