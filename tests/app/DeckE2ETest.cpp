@@ -464,9 +464,10 @@ TEST_F(EndToEndDecks, ShipOperationsConsoleShowsTheShipAndSendsItsOrders) {
   // seconds the first press arms it for (a scripted "@" click takes frames enough on a busy machine to pass them).
   test::DeckOptions more;
   more.files = {{"data/no_classic.txt", ""}};
-  more.args = {
-      "--size", "1400x800", "--keys",
-      test::Steps({{20, "=ops"}, {32, "@Red alert"}, {44, "=mouse L 1068 569 1"}, {44, "=mouse L 1068 569 1"}})};
+  // A picture every 2 seconds rather than every frame of a busy machine: the frames stay short enough for the pair.
+  const std::string keys =
+      test::Steps({{20, "=ops"}, {32, "@Red alert"}, {44, "=mouse L 1068 569 1"}, {44, "=mouse L 1068 569 1"}});
+  more.args = {"--size", "1400x800", "--shot-every", "2", "--keys", keys};
   bool red = false, destruct = false, shown = false;
   int alerts = 0, destructs = 0;
   std::vector<std::uint32_t> redWords;
