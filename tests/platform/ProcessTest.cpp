@@ -94,10 +94,17 @@ TEST_F(Child, RunsInItsFolderAndGroupWithAPipeForInputAndNothingElseOpen) {
   EXPECT_EQ(Read(dir + "/where"), fs::canonical(dir).string() + "\n");
   // The exec of sleep keeps what the shell had: descriptors 0 to 2 only, output and errors to the null device.
   const std::string fds = "/proc/" + std::to_string(c.pid) + "/fd";
+  // Right after the exec the loader and the locale set-up of sleep open files for a moment: a descriptor the child
+  // was given stays, so the listing has to settle on the three.
   ASSERT_TRUE(WaitFor([&] { return Read("/proc/" + std::to_string(c.pid) + "/comm") == "sleep\n"; }));
   std::vector<std::string> open;
-  for (const auto& e : fs::directory_iterator(fds)) open.push_back(e.path().filename().string());
-  std::sort(open.begin(), open.end());
+  WaitFor([&] {
+    open.clear();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fds, ec)) open.push_back(e.path().filename().string());
+    std::sort(open.begin(), open.end());
+    return open == std::vector<std::string>{"0", "1", "2"};
+  });
   EXPECT_EQ(open, (std::vector<std::string>{"0", "1", "2"}));
   EXPECT_EQ(fs::read_symlink(fds + "/1").string(), "/dev/null");
   EXPECT_EQ(fs::read_symlink(fds + "/2").string(), "/dev/null");
