@@ -54,6 +54,41 @@ std::string Summary() {
          std::to_string(v.deckLights.size()) + " lights";
 }
 
+// The run's "Screenshot saved: " lines: how many there are so far.
+int ShotCount(const std::string& dir) {
+  const std::string text = test::ReadFile(dir + "ovrn.log");
+  int n = 0;
+  for (std::size_t p = text.find("Screenshot saved: "); p != std::string::npos;
+       p = text.find("Screenshot saved: ", p + 1))
+    ++n;
+  return n;
+}
+
+// The newest picture named after the first log line holding `after` (any line when empty); "" when none is.
+std::string NewestShot(const std::string& dir, const std::string& after = "") {
+  const std::string text = test::ReadFile(dir + "ovrn.log");
+  const std::size_t from = text.find(after);
+  if (from == std::string::npos) return "";
+  const std::string mark = "Screenshot saved: ";
+  const std::size_t at = text.rfind(mark);
+  if (at == std::string::npos || at < from) return "";
+  return text.substr(at + mark.size(), text.find('\n', at) - at - mark.size());
+}
+
+// Waits until that newest picture is `width` wide and passes `want`; its name in `name`.
+bool NewestShows(const std::string& dir, const std::string& after, int width, std::string& name,
+                 const std::function<bool(const Image&)>& want, std::chrono::milliseconds deadline) {
+  return test::WaitUntil(
+      [&] {
+        const std::string shot = NewestShot(dir, after);
+        if (shot.empty()) return false;
+        name = shot;
+        const Image img = test::LoadPng(dir + name);
+        return img.w == width && want(img);
+      },
+      deadline);
+}
+
 int Count(const Image& img, const std::function<bool(const unsigned char*)>& keep) {
   int n = 0;
   for (int y = 0; y < img.h; ++y)
@@ -319,16 +354,8 @@ TEST_F(EndToEndDecks, TacticalConsoleLocksTheHostileShip) {
                        (got.payload.size() >= 4 ? std::to_string(wt::Get(got.payload, 0)) : "") + "}");
     }
     // A picture taken well after the lock settled.
-    const auto shots = [&] {
-      const std::string text = test::ReadFile(dir + "ovrn.log");
-      int n = 0;
-      for (std::size_t p = text.find("Screenshot saved: "); p != std::string::npos;
-           p = text.find("Screenshot saved: ", p + 1))
-        ++n;
-      return n;
-    };
-    lockShot = shots() + 4;
-    const bool settled = locked && test::WaitUntil([&] { return shots() >= lockShot; },
+    lockShot = ShotCount(dir) + 4;
+    const bool settled = locked && test::WaitUntil([&] { return ShotCount(dir) >= lockShot; },
                                                    std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
     EXPECT_TRUE(settled) << "no picture after the lock";
   };
@@ -422,21 +449,7 @@ TEST_F(EndToEndDecks, EngineeringClassicViewsFromTheStationConsolesPill) {
         for (std::size_t at = 0; at + 4 <= g.payload.size(); at += 4) words.push_back(wt::Get(g.payload, at));
     // The newest picture after a log line, when it shows what is wanted.
     const auto shot = [&](const char* after, std::string& name, const std::function<bool(const Image&)>& want,
-                          double t) {
-      return test::WaitUntil(
-          [&] {
-            const std::string text = test::ReadFile(dir + "ovrn.log");
-            const std::size_t from = text.find(after);
-            if (from == std::string::npos) return false;
-            const std::string mark = "Screenshot saved: ";
-            const std::size_t at = text.rfind(mark);
-            if (at == std::string::npos || at < from) return false;
-            name = text.substr(at + mark.size(), text.find('\n', at) - at - mark.size());
-            const Image img = test::LoadPng(dir + name);
-            return img.w == 1400 && want(img);
-          },
-          test::StepDeadline(t, 240));
-    };
+                          double t) { return NewestShows(dir, after, 1400, name, want, test::StepDeadline(t, 240)); };
     skinned = shot(
         "TESTCLICK AUTO at", skinnedShot, [&](const Image& i) { return area(i) > 20000 && lit(i) < 300; }, 40);
     classic = shot(
@@ -484,16 +497,8 @@ TEST_F(EndToEndDecks, ShipOperationsConsoleShowsTheShipAndSendsItsOrders) {
     EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(171, kestrel)));
     red = server.WaitFor(test::FakeServer::kGame, 190, static_cast<int>(test::StepDeadline(32, 240).count()));
     destruct = server.WaitFor(test::FakeServer::kGame, 334, static_cast<int>(test::StepDeadline(46, 240).count()));
-    shown = test::WaitUntil(
-        [&] {
-          const std::string text = test::ReadFile(dir + "ovrn.log");
-          const std::size_t at = text.rfind("Screenshot saved: ");
-          if (at == std::string::npos) return false;
-          shownShot = text.substr(at + 18, text.find('\n', at) - at - 18);
-          const Image img = test::LoadPng(dir + shownShot);
-          return img.w == 1400 && strip(img) > 300;
-        },
-        test::StepDeadline(46, 60));
+    shown = NewestShows(
+        dir, "", 1400, shownShot, [&](const Image& i) { return strip(i) > 300; }, test::StepDeadline(46, 60));
     for (const auto& g : server.Received(test::FakeServer::kGame)) {
       if (g.id == 190) {
         ++alerts;
@@ -548,21 +553,7 @@ TEST_F(EndToEndDecks, CommunicationsAndScienceConsolesOneAtATime) {
     EXPECT_TRUE(server.Send(test::FakeServer::kGame, test::Bytes(171, kestrel)));
     // The newest picture after a log line, when it shows what is wanted.
     const auto shot = [&](const char* after, std::string& name, const std::function<bool(const Image&)>& want,
-                          double t) {
-      return test::WaitUntil(
-          [&] {
-            const std::string text = test::ReadFile(dir + "ovrn.log");
-            const std::size_t from = text.find(after);
-            if (from == std::string::npos) return false;
-            const std::string mark = "Screenshot saved: ";
-            const std::size_t at = text.rfind(mark);
-            if (at == std::string::npos || at < from) return false;
-            name = text.substr(at + mark.size(), text.find('\n', at) - at - mark.size());
-            const Image img = test::LoadPng(dir + name);
-            return img.w == 1280 && want(img);
-          },
-          test::StepDeadline(t, 240));
-    };
+                          double t) { return NewestShows(dir, after, 1280, name, want, test::StepDeadline(t, 240)); };
     asked = server.WaitFor(test::FakeServer::kGame, 238, static_cast<int>(test::StepDeadline(16, 240).count()));
     contacts = test::WaitUntil([&] { return said(server, "/comms contacts"); }, test::StepDeadline(26, 240));
     commsShown = shot(
@@ -621,16 +612,8 @@ TEST_F(EndToEndDecks, CommandStationMapArmrestAndSystemDetails) {
         },
         static_cast<int>(test::StepDeadline(42, 240).count()));
     got = side.Requests();
-    shown = test::WaitUntil(
-        [&] {
-          const std::string text = test::ReadFile(dir + "ovrn.log");
-          const std::size_t at = text.rfind("Screenshot saved: ");
-          if (at == std::string::npos) return false;
-          shownShot = text.substr(at + 18, text.find('\n', at) - at - 18);
-          const Image img = test::LoadPng(dir + shownShot);
-          return img.w == 1280 && title(img) > 30;
-        },
-        test::StepDeadline(42, 60));
+    shown = NewestShows(
+        dir, "", 1280, shownShot, [&](const Image& i) { return title(i) > 30; }, test::StepDeadline(42, 60));
   };
   const test::DeckRun run =
       test::RunOnDeck("cmap", "127.0.133.", 1011, 450, 650, test::DeckBytes(test::ShipPlan1011()), "0.6:1.15:24", more);
@@ -749,16 +732,8 @@ TEST_F(EndToEndDecks, HelmConsoleSetsTheThrottleAndSendsTheNearestStar) {
         row += (at ? ", " : "") + std::to_string(wt::Get(got.payload, at));
       orders.push_back(row + "}");
     }
-    const auto shots = [&] {
-      const std::string text = test::ReadFile(dir + "ovrn.log");
-      int n = 0;
-      for (std::size_t p = text.find("Screenshot saved: "); p != std::string::npos;
-           p = text.find("Screenshot saved: ", p + 1))
-        ++n;
-      return n;
-    };
-    const int after = shots() + 2;
-    pictured = sent && test::WaitUntil([&] { return shots() >= after; },
+    const int after = ShotCount(dir) + 2;
+    pictured = sent && test::WaitUntil([&] { return ShotCount(dir) >= after; },
                                        std::chrono::milliseconds(static_cast<int>(60000 * test::kStretch)));
   };
   const test::DeckRun run =
@@ -810,13 +785,6 @@ TEST_F(EndToEndDecks, AstrogationSendsThePickedDestinationAndIntelligencePlotsTh
     wt::Put(p, 8 + 84, static_cast<std::uint32_t>(z));
     return p;
   };
-  // The newest picture of the program folder, "" when none.
-  const auto newest = [](const std::string& dir) {
-    const std::string text = test::ReadFile(dir + "ovrn.log");
-    const std::string mark = "Screenshot saved: ";
-    const std::size_t p = text.rfind(mark);
-    return p == std::string::npos ? std::string() : text.substr(p + mark.size(), text.find('\n', p) - p - mark.size());
-  };
   // The chart's disc (0, 5, 13), the plot's disc (0, 5, 15) and the plot's neutral and hostile squares.
   const auto chart = [](const Image& i) { return Near(i, 0, 0, i.w, i.h, 0, 5, 13, 1); };
   const auto plot = [](const Image& i) { return Near(i, 0, 0, i.w, i.h, 0, 5, 15, 1); };
@@ -827,7 +795,7 @@ TEST_F(EndToEndDecks, AstrogationSendsThePickedDestinationAndIntelligencePlotsTh
                              std::string* name) {
     return test::WaitUntil(
         [&] {
-          const std::string n = newest(dir);
+          const std::string n = NewestShot(dir);
           if (n.empty()) return false;
           const Image img = test::LoadPng(dir + n);
           if (img.w == 0 || !shows(img)) return false;

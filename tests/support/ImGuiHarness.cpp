@@ -160,6 +160,14 @@ void ImGuiHarness::Press(ImGuiKey key, const Draw& draw) {
   Frame(draw);
 }
 
+void ImGuiHarness::SelectAll(const Draw& draw) {
+  Key(ImGuiMod_Ctrl, true);
+  Key(ImGuiKey_A, true);
+  Frame(draw);
+  Key(ImGuiKey_A, false);
+  Key(ImGuiMod_Ctrl, false);
+}
+
 ImDrawData* ImGuiHarness::Data() const {
   if (frames_ == 0) return nullptr;
   ImGui::SetCurrentContext(ctx_);

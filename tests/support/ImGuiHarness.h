@@ -68,6 +68,8 @@ class ImGuiHarness {
   bool Drag(const std::string& from, const std::string& to, const Draw& draw);
   // The key down for a frame, then up for a frame.
   void Press(ImGuiKey key, const Draw& draw);
+  // Ctrl+A held for a frame (all of the focused field's text selected), then let go for the next frame.
+  void SelectAll(const Draw& draw);
 
   // One frame with Dear ImGui's text log on: the text the frame rendered, a combo's shown item in braces.
   std::string Text(const Draw& draw = {});

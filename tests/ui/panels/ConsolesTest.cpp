@@ -2773,11 +2773,7 @@ class Classic : public Engineering {
     EXPECT_TRUE(rig.ui.Click(label, draw)) << label;
     rig.ui.Key(ImGuiMod_Ctrl, false);
     rig.ui.Frame(draw);
-    rig.ui.Key(ImGuiKey_A, true);
-    rig.ui.Key(ImGuiMod_Ctrl, true);
-    rig.ui.Frame(draw);
-    rig.ui.Key(ImGuiKey_A, false);
-    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.SelectAll(draw);
     rig.ui.Chars(value);
     rig.ui.Frame(draw);
     rig.ui.Press(ImGuiKey_Enter, draw);

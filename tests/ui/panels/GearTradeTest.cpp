@@ -530,11 +530,7 @@ TEST_F(TradeWindow, MarketAndMiningCommands) {
   for (const auto& [typed, tons] : std::vector<std::pair<const char*, int>>{
            {"9000", 5000}, {"0", 1}, {"-7", 1}, {"3000000000", 1}, {"4294967317", 1}}) {
     ASSERT_TRUE(rig.ui.Click("tons", draw));
-    rig.ui.Key(ImGuiMod_Ctrl, true);
-    rig.ui.Key(ImGuiKey_A, true);
-    rig.ui.Frame(draw);
-    rig.ui.Key(ImGuiKey_A, false);
-    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.SelectAll(draw);
     rig.ui.Chars(typed);
     rig.ui.Frame(draw);
     rig.ui.Press(ImGuiKey_Enter, draw);

@@ -423,11 +423,7 @@ class Astro : public Charts {
       if (item.label == "##af") f = &item;
     ASSERT_NE(f, nullptr);
     rig.ui.Click(f->Centre().x, f->Centre().y, draw);
-    rig.ui.Key(ImGuiMod_Ctrl, true);
-    rig.ui.Key(ImGuiKey_A, true);
-    Frame();
-    rig.ui.Key(ImGuiKey_A, false);
-    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.SelectAll(draw);
     rig.ui.Key(ImGuiKey_Delete, true);
     Frame();
     rig.ui.Key(ImGuiKey_Delete, false);

@@ -112,11 +112,7 @@ class Teleporter : public testing::Test {
     const auto f = rig.ui.Find(label);
     ASSERT_FALSE(f.empty()) << label;
     rig.ui.Click(f[0].min.x + 6, f[0].Centre().y, draw);
-    rig.ui.Key(ImGuiMod_Ctrl, true);
-    rig.ui.Key(ImGuiKey_A, true);
-    rig.ui.Frame(draw);
-    rig.ui.Key(ImGuiKey_A, false);
-    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.SelectAll(draw);
     rig.ui.Chars(text);
     rig.ui.Frame(draw);
     rig.ui.Press(ImGuiKey_Enter, draw);
@@ -464,11 +460,7 @@ TEST_F(Teleporter, BeamDownAndUpQueueTheLockAndTheTransport) {
   rig.ui.Click(slider[0].Centre().x, slider[0].Centre().y, draw);
   rig.ui.Key(ImGuiMod_Ctrl, false);
   rig.ui.Frame(draw);
-  rig.ui.Key(ImGuiMod_Ctrl, true);
-  rig.ui.Key(ImGuiKey_A, true);
-  rig.ui.Frame(draw);
-  rig.ui.Key(ImGuiKey_A, false);
-  rig.ui.Key(ImGuiMod_Ctrl, false);
+  rig.ui.SelectAll(draw);
   rig.ui.Chars("99");
   rig.ui.Frame(draw);
   rig.ui.Press(ImGuiKey_Enter, draw);

@@ -773,11 +773,7 @@ class Comms : public ShipOps {
   // Types text in place of what the field held; Enter, or a click on a blank spot of the canvas.
   void Type(const std::string& field, const char* text, bool enter) {
     ASSERT_TRUE(rig.ui.Click(field, draw)) << field;
-    rig.ui.Key(ImGuiMod_Ctrl, true);
-    rig.ui.Key(ImGuiKey_A, true);
-    Frame();
-    rig.ui.Key(ImGuiKey_A, false);
-    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.SelectAll(draw);
     Frame();
     rig.ui.Press(ImGuiKey_Delete, draw);
     rig.ui.Chars(text);
@@ -1248,11 +1244,7 @@ class Science : public ShipOps {
   }
   void Type(const std::string& field, const char* text, bool enter) {
     ASSERT_TRUE(rig.ui.Click(field, draw)) << field;
-    rig.ui.Key(ImGuiMod_Ctrl, true);
-    rig.ui.Key(ImGuiKey_A, true);
-    Frame();
-    rig.ui.Key(ImGuiKey_A, false);
-    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.SelectAll(draw);
     Frame();
     rig.ui.Press(ImGuiKey_Delete, draw);
     rig.ui.Chars(text);

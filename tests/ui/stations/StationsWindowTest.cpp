@@ -58,11 +58,7 @@ class Stations : public testing::Test {
   // Clicks into the field `label` and types text in place of what it held.
   void Type(const std::string& label, const char* text) {
     ASSERT_TRUE(Click(label)) << label;
-    rig.ui.Key(ImGuiMod_Ctrl, true);
-    rig.ui.Key(ImGuiKey_A, true);
-    Frame();
-    rig.ui.Key(ImGuiKey_A, false);
-    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.SelectAll(draw);
     Frame();
     rig.ui.Chars(text);
     Frame();

@@ -129,11 +129,7 @@ class Ship : public testing::Test {
   // Types into a text field in place of what it holds.
   void Retype(const std::string& field, const char* text, const Draw& draw) {
     Click(field, draw);
-    rig.ui.Key(ImGuiMod_Ctrl, true);
-    rig.ui.Key(ImGuiKey_A, true);
-    rig.ui.Frame(draw);
-    rig.ui.Key(ImGuiKey_A, false);
-    rig.ui.Key(ImGuiMod_Ctrl, false);
+    rig.ui.SelectAll(draw);
     rig.ui.Chars(text);
     rig.ui.Frame(draw);
   }
