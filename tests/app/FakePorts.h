@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/KeyMaps.h"
 #include "app/Ports.h"
 #include "app/Shell.h"
 #include "tests/net/WorldPayload.h"
@@ -124,6 +125,24 @@ struct FakePorts final : app::Ports {
       if (c.rfind(word + " ", 0) == 0) out.push_back(c);
     return out;
   }
+};
+
+// The side-window program as the key maps and the older HUD see it: it runs and takes commands while `runs` is set.
+struct FakeSide final : app::KeyPorts {
+  bool runs = false;
+  std::vector<std::string> side;
+  bool SideCommand(const std::string& text) override {
+    side.push_back(text);
+    return runs;
+  }
+  bool SideRunning() override { return runs; }
+  int NearLandmark(float, float) override { return 0; }
+  bool PopupOpen() override { return false; }
+  void Pointer(float* x, float* y) override { *x = *y = 0; }
+  SDL_Keycode KeyFromScancode(SDL_Scancode, SDL_Keymod) override { return SDLK_UNKNOWN; }
+  bool Fullscreen() override { return false; }
+  void SetFullscreen(bool) override {}
+  void Type(char, int) override {}
 };
 
 // A shell in the world with the fake installed; the session never starts.

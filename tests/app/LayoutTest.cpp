@@ -32,23 +32,7 @@ namespace {
 
 constexpr std::uint32_t kIds[] = {1986, 1985, 1999, 1995};
 
-// The side-window program as the key maps see it: it runs and takes commands while `runs` is set.
-struct FakeSide final : app::KeyPorts {
-  bool runs = false;
-  std::vector<std::string> side;
-  bool SideCommand(const std::string& text) override {
-    side.push_back(text);
-    return runs;
-  }
-  bool SideRunning() override { return runs; }
-  int NearLandmark(float, float) override { return 0; }
-  bool PopupOpen() override { return false; }
-  void Pointer(float* x, float* y) override { *x = *y = 0; }
-  SDL_Keycode KeyFromScancode(SDL_Scancode, SDL_Keymod) override { return SDLK_UNKNOWN; }
-  bool Fullscreen() override { return false; }
-  void SetFullscreen(bool) override {}
-  void Type(char, int) override {}
-};
+using test::FakeSide;
 
 struct Layout : ::testing::Test {
   test::ImGuiHarness ui{1280, 960};

@@ -19,23 +19,7 @@ namespace {
 
 using test::ImGuiHarness;
 
-// The side-window program as the classic HUD's backpack sees it: it takes commands while `runs` is set.
-struct FakeSide final : app::KeyPorts {
-  bool runs = false;
-  std::vector<std::string> side;
-  bool SideCommand(const std::string& text) override {
-    side.push_back(text);
-    return runs;
-  }
-  bool SideRunning() override { return runs; }
-  int NearLandmark(float, float) override { return 0; }
-  bool PopupOpen() override { return false; }
-  void Pointer(float* x, float* y) override { *x = *y = 0; }
-  SDL_Keycode KeyFromScancode(SDL_Scancode, SDL_Keymod) override { return SDLK_UNKNOWN; }
-  bool Fullscreen() override { return false; }
-  void SetFullscreen(bool) override {}
-  void Type(char, int) override {}
-};
+using test::FakeSide;
 
 constexpr ImU32 kMarker = IM_COL32(255, 70, 50, 230);
 constexpr ImU32 kTargetBarBack = IM_COL32(0, 0, 0, 170);
