@@ -37,7 +37,6 @@ void main() {
   gl_Position = uMVP * vec4(aPos, 1.0);
 }
 )";
-;
 
 const char* const kFxVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -55,7 +54,6 @@ void main() {
   gl_Position = uVP * vec4(aPos, 1.0);
 }
 )";
-;
 
 const char* const kFullscreenVS = R"(#version 330 core
 out vec2 vUv;

@@ -2,7 +2,6 @@
 // contact, a long-range plot, the sensors, a lifeform scan, a database search and an internal scan of one deck,
 // on an 889 x 536 canvas.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -63,8 +63,7 @@ bool BeginConsole(const char* title, bool* open, float w, float aspect, float u,
 const net::SpaceContact* TakeSpace(net::Session& session, net::SpaceInfo& space) {
   space = session.world.Space();
   if (g_spaceSeam) g_spaceSeam(space);
-  const net::SpaceContact* own = ContactById(space, space.ownShip);
-  return space.contacts.empty() ? nullptr : own;
+  return ContactById(space, space.ownShip);
 }
 
 const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id) {

@@ -1,7 +1,6 @@
 // The ship operations console: embarked craft and the shuttle bay door, hangar orders, the tractor beams, cargo,
 // target drones, self destruct and the alert condition, round the short-range scope, on an 840 x 550 canvas.
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
