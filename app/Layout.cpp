@@ -125,6 +125,9 @@ void ConsolesStep(Shell& s) {
     const ui::GamePanels::DeckProbe probe = DeckProbeOf(s.session, s.world);
     if (!s.engineering.classicView) {
       s.engineering.Draw(s.session, s.scale, &o.engineering);
+      s.lay.engineeringFrame = ImGui::GetFrameCount();
+      // With the demo shown too this was its one window: its close box closes both.
+      if (!o.engineering) s.lay.engineeringDemo = false;
     } else {
       s.panels.Engineering(s.session, s.scale, &o.engineering, probe);
       if (!o.engineering) s.engineering.classicView = false;
@@ -262,7 +265,9 @@ void RemainingWindows(Shell& s) {
   const float sc = s.scale;
   const bool world = s.inWorld, deck = OnDeck(s);
   ui::GamePanels& p = s.panels;
-  if (s.opt.engineeringDemo) s.engineering.Draw(ses, sc, &s.lay.engineeringDemo);
+  // The demo's own draw, unless the console step drew the same window in this frame.
+  if (s.opt.engineeringDemo && s.lay.engineeringDemo && s.lay.engineeringFrame != ImGui::GetFrameCount())
+    s.engineering.Draw(ses, sc, &s.lay.engineeringDemo);
   if (o.astrogation && deck) {
     bool starMap = false;
     p.Astro(ses, sc, &o.astrogation, &starMap);

@@ -14,6 +14,7 @@ struct LayoutState {
   bool bgMuted = false;                    // the shell muted the sound itself while the window had no focus
   bool notesChecked = false;               // the first older-look pass in the world set the notes' flag
   bool engineeringDemo = true;             // the "--engineering-demo" console's open flag
+  int engineeringFrame = -1;               // the interface frame the console step last drew the engineering console
   std::string fleetAccount;                // the account, copied while the fleet link runs
 };
 

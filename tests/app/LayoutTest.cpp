@@ -470,6 +470,17 @@ TEST(LayoutSteps, TheNotesOpenByThemselvesOnlyAfterAChangeAndNeverInAHiddenRun) 
   }
 }
 
+// Clicks the close box of the window called `name` (false when there is none).
+bool ClickCloseBox(test::ImGuiHarness& ui, const char* name, const test::ImGuiHarness::Draw& pass) {
+  ImGuiWindow* win = ImGui::FindWindowByName(name);
+  if (!win) return false;
+  const ImRect bar = win->TitleBarRect();
+  const float size = ImGui::GetCurrentContext()->FontSize;
+  const ImGuiStyle& st = ImGui::GetStyle();
+  ui.Click(bar.Max.x - st.FramePadding.x - size * 0.5f, bar.Min.y + st.FramePadding.y + size * 0.5f, pass);
+  return true;
+}
+
 TEST(Consoles, ClassicEngineeringAboardADeckUntilItsCloseBoxReturnsToTheStationConsole) {
   test::ImGuiHarness ui(1280, 960);
   ui.beforeFrame = [] { ui::TestFrame(); };
@@ -495,13 +506,45 @@ TEST(Consoles, ClassicEngineeringAboardADeckUntilItsCloseBoxReturnsToTheStationC
   ui.Frames(30, pass);
   EXPECT_EQ(w.Queued(), std::vector<std::string>{"186 1"});
 
-  const ImRect bar = win->TitleBarRect();
-  const float size = ImGui::GetCurrentContext()->FontSize;
-  const ImGuiStyle& st = ImGui::GetStyle();
-  ui.Click(bar.Max.x - st.FramePadding.x - size * 0.5f, bar.Min.y + st.FramePadding.y + size * 0.5f, pass);
+  ASSERT_TRUE(ClickCloseBox(ui, "Engineering Console", pass));
   EXPECT_FALSE(s.open.engineering);
   EXPECT_FALSE(s.engineering.classicView);
   ui.Frames(2, pass);
   EXPECT_TRUE(ui.FindText("POWER MANAGEMENT").empty());
   EXPECT_GT(passes, 30);
+}
+
+TEST(Consoles, TheEngineeringDemoDrawsOnceAFrameAndItsCloseBoxClosesIt) {
+  test::ImGuiHarness ui(1600, 960);  // room for the console's close box
+  test::WorldShell w;
+  app::Shell& s = *w.s;
+  s.scale = 1;
+  s.world.deckMode = true;
+  s.opt.engineeringDemo = true;
+  s.engineering.demo = true;
+  const auto pass = [&] {
+    app::ConsolesStep(s);
+    app::RemainingWindows(s);
+  };
+  // Begins of the "Engineering" window in the last frame.
+  const auto drawn = [] {
+    ImGuiWindow* win = ImGui::FindWindowByName("Engineering");
+    return win && win->Active ? win->BeginCount : 0;
+  };
+  const struct {
+    const char* what;
+    bool console;  // "=eng" opened the engineering console aboard the deck as well
+  } cases[] = {{"the demo alone", false}, {"the demo and the console", true}};
+  for (const auto& c : cases) {
+    s.lay.engineeringDemo = true;
+    s.open.engineering = c.console;
+    ui.Frames(2, pass);
+    EXPECT_EQ(drawn(), 1) << c.what << ": one draw a frame";
+    EXPECT_FALSE(ui.FindText("HULL INTEGRITY").empty()) << c.what << ": the demo record";
+    ASSERT_TRUE(ClickCloseBox(ui, "Engineering", pass)) << c.what;
+    EXPECT_FALSE(s.lay.engineeringDemo) << c.what;
+    EXPECT_FALSE(s.open.engineering) << c.what;
+    ui.Frames(2, pass);
+    EXPECT_EQ(drawn(), 0) << c.what << ": closed";
+  }
 }
