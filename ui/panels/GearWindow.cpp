@@ -58,14 +58,14 @@ void Wear(net::Session& session, render::Loadout& l, int race, int style, bool& 
   ImGui::Checkbox("Independent ship uniform", &l.independent);
   ImGui::TextDisabled("Service: %s", render::Style(style).service);
   if (l.garb == 0) {
-    ImGui::SliderInt("Clothing style", &l.civ, 0, 2, "%d");
+    ImGui::SliderInt("Clothing style", &l.civ, 0, 2, "%d", ImGuiSliderFlags_AlwaysClamp);
     ImGui::TextDisabled("Cut follows your culture (%s).", render::Style(race).service);
   }
   if (l.garb == 1) {
     ImGui::Checkbox("Rank from my faction record", &autoRank);
     if (autoRank) RankFromFaction(session, l);
     ImGui::BeginDisabled(autoRank);
-    ImGui::SliderInt("Rank", &l.rank, 0, 15, "%d");
+    ImGui::SliderInt("Rank", &l.rank, 0, 15, "%d", ImGuiSliderFlags_AlwaysClamp);
     ImGui::EndDisabled();
     ImGui::Text("Insignia: %s", render::RankTitle(l.independent, l.rank));
     WrappedDisabled(l.independent ? "Standard issue: ship coverall and patch. Specialists to chiefs: chest bars, "

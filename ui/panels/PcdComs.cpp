@@ -136,7 +136,7 @@ void GamePanels::Nearby(net::Session& session) {
   ImGui::Checkbox("People only", &nearPeopleOnly);
   ImGui::SameLine();
   ImGui::SetNextItemWidth(120);
-  ImGui::SliderFloat("Radius (tiles)", &nearRadius, 5, 80, "%.3f");
+  ImGui::SliderFloat("Radius (tiles)", &nearRadius, 5, 80, "%.3f", ImGuiSliderFlags_AlwaysClamp);
   ImGui::TextDisabled(
       "Walk close (under ~3 tiles), then Talk / Buy / Assignment. Works on NPCs, vendors and mission "
       "givers.");

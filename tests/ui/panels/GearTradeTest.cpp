@@ -16,6 +16,7 @@
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldPayload.h"
 #include "tests/ui/panels/PanelFiles.h"
+#include "tests/ui/panels/TypeSlider.h"
 #include "ui/panels/GamePanels.h"
 #include "ui/panels/GearJobs.h"
 
@@ -289,6 +290,35 @@ TEST_F(GearWindow, RankFromTheFactionRecord) {
   rig.ui.Frames(2, draw);
   EXPECT_EQ(loadout.rank, 2);
   EXPECT_FALSE(rig.ui.Find("Rank")[0].disabled);
+}
+
+TEST_F(GearWindow, ValuesTypedIntoTheSlidersClampAndTheFileHoldsWhatIsShown) {
+  loadout.garb = 1;
+  rig.ui.Frames(2, draw);
+  // The faction's rank is taken at first (the check box lives for the run): off, so that the rank slider is free.
+  ASSERT_FALSE(rig.ui.Find("Rank").empty());
+  if (rig.ui.Find("Rank")[0].disabled) { ASSERT_TRUE(rig.ui.Click("Rank from my faction record", draw)); }
+  const struct {
+    std::uint8_t garb;
+    const char* slider;
+    const char* typed;
+    int want;
+  } cases[] = {
+      {0, "Clothing style", "7", 2}, {0, "Clothing style", "-3", 0}, {0, "Clothing style", "1", 1},
+      {1, "Rank", "99", 15},         {1, "Rank", "-4", 0},           {1, "Rank", "6", 6},
+  };
+  for (const auto& c : cases) {
+    loadout.garb = c.garb;
+    rig.ui.Frames(2, draw);
+    ASSERT_TRUE(paneltest::TypeIntoSlider(rig.ui, c.slider, c.typed, draw)) << c.slider;
+    const int got = c.garb == 0 ? loadout.civ : loadout.rank;
+    EXPECT_EQ(got, c.want) << c.slider << " " << c.typed;
+    EXPECT_EQ(Read(path), ui::GearText(loadout)) << c.slider << " " << c.typed;
+    if (c.garb == 1) {
+      const std::string text = rig.ui.Text(draw);
+      EXPECT_TRUE(Contains(text, std::string("Insignia: ") + render::RankTitle(loadout.independent, c.want))) << text;
+    }
+  }
 }
 
 TEST_F(GearWindow, TabsShowTheArmoryAndTheItemStats) {

@@ -18,6 +18,7 @@
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldPayload.h"
 #include "tests/ui/panels/PanelFiles.h"
+#include "tests/ui/panels/TypeSlider.h"
 #include "ui/panels/GamePanels.h"
 #include "ui/panels/Sheet.h"
 #include "ui/panels/ShipName.h"
@@ -757,6 +758,27 @@ TEST_F(Pcd, NearbyListsNearestFirstWithinTheRadius) {
   EXPECT_FALSE(Has(text, "Crate"));
   panels.nearRadius = 0.5f;
   EXPECT_TRUE(Has(rig.ui.Text(draw), "Nothing within that radius."));
+}
+
+TEST_F(Pcd, ARadiusTypedIntoTheNearbySliderStaysWithinItsRange) {
+  panels.itemNames[6001] = "Crate";
+  rig.Record(115, wt::Obj(3, 501, Thing(200, 0, 6001)));   // 2.0 tiles
+  rig.Record(115, wt::Obj(3, 502, Thing(9000, 0, 6001)));  // 90.0
+  rig.Record(115, wt::Obj(5, kOwn, wt::PersonRecord("Ada", "Vance")));
+  rig.session.world.SetOwnId(kOwn);
+  Show(6);
+  // Whatever is typed, the list keeps to the 5 to 80 tiles the slider shows.
+  const struct {
+    const char* typed;
+    float radius;
+  } cases[] = {{"500", 80}, {"1", 5}, {"-20", 5}, {"40", 40}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(paneltest::TypeIntoSlider(rig.ui, "Radius (tiles)", c.typed, draw)) << c.typed;
+    EXPECT_FLOAT_EQ(panels.nearRadius, c.radius) << c.typed;
+    const std::string text = rig.ui.Text(draw);
+    EXPECT_TRUE(Has(text, "(2.0 tiles)")) << c.typed << "\n" << text;
+    EXPECT_FALSE(Has(text, "(90.0 tiles)")) << c.typed << "\n" << text;
+  }
 }
 
 TEST_F(Pcd, NearbyObjectButtonsAndTheReceivingHand) {
