@@ -2,6 +2,7 @@
 // database. Every request is a game command; the answers come back as world records a later frame shows.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -197,14 +198,17 @@ void DatabaseTab(ShipSide& w, net::Session& session, float scale) {
   const bool enter = ImGui::InputText("##term", w.dbTerm, sizeof w.dbTerm, ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::SameLine();
   const bool search = ImGui::Button("Search");
-  if ((enter || search) && w.dbTerm[0]) Search(session, 0, w.dbTerm);
+  if ((enter || search) && w.dbTerm[0]) {
+    std::snprintf(w.dbSearched, sizeof w.dbSearched, "%s", w.dbTerm);
+    Search(session, 0, w.dbSearched);
+  }
   const net::World::DbEntry entry = session.world.Database();
   if (!entry.found) return;
   TitleSeparator(entry.title);
   ImGui::BeginChild("##dbtxt", ImVec2(0, 260 * scale), ImGuiChildFlags_Borders);
   ImGui::TextWrapped("%s", entry.text.c_str());
   ImGui::EndChild();
-  if (ImGui::Button("More ...") && w.dbTerm[0]) Search(session, entry.w4 + 1, w.dbTerm);
+  if (ImGui::Button("More ...") && w.dbSearched[0]) Search(session, entry.w4 + 1, w.dbSearched);
 }
 
 }  // namespace

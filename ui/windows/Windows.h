@@ -26,6 +26,7 @@ class ShipSide {
   void Field(net::Session& session, float scale, bool* open);
 
   char dbTerm[64] = {};
+  char dbSearched[64] = {};  // the term of the last search, which "More ..." pages on
   char shipName[24] = {};
   int captainCut = 10;  // percent
   int crewCut = 5;

@@ -46,6 +46,14 @@ std::string Row(std::uint32_t id, const wt::Bytes& b) {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Message 222 as the database search sends it: the page, a zero word and the term.
+wt::Bytes SearchRecord(std::uint32_t page, const std::string& term) {
+  wt::Bytes b(64, 0);
+  wt::Put(b, 0, page);
+  wt::PutS(b, 8, term);
+  return b;
+}
+
 class Ship : public testing::Test {
  public:
   Ship() : rig(1280, 1700) {
@@ -566,24 +574,18 @@ TEST_F(Ship, TheDatabaseSearchesTheTermCutAtFortyEightBytesAndPagesOn) {
   Click("Search", computer);
   EXPECT_EQ(rig.TakeBytes(), Rows{}) << "an empty term sends nothing";
   const std::string term60 = std::string(47, 'v') + "\xE2\x82\xAC" + std::string(10, 'w');  // the euro sign at 47
-  auto record = [](std::uint32_t page, const std::string& term) {
-    wt::Bytes b(64, 0);
-    wt::Put(b, 0, page);
-    wt::PutS(b, 8, term);
-    return b;
-  };
   Type("##term", "Vega", computer);
   rig.ui.Key(ImGuiKey_Enter, true);
   rig.ui.Frame(computer);
   rig.ui.Key(ImGuiKey_Enter, false);
   rig.ui.Frame(computer);
-  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, record(0, "Vega"))}) << "Enter in the field";
+  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, SearchRecord(0, "Vega"))}) << "Enter in the field";
   Retype("##term", term60.c_str(), computer);
   Click("Search", computer);
-  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, record(0, std::string(47, 'v')))}) << "cut before the euro sign";
+  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, SearchRecord(0, std::string(47, 'v')))}) << "cut before the euro sign";
   Retype("##term", std::string(60, 'x').c_str(), computer);
   Click("Search", computer);
-  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, record(0, std::string(48, 'x')))}) << "60 characters go as 48";
+  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, SearchRecord(0, std::string(48, 'x')))}) << "60 characters go as 48";
 
   EXPECT_TRUE(rig.ui.Find("More ...").empty()) << "no entry yet";
   rig.Record(222, wt::DatabaseMsg(true, 3, "Vega ##III %s", "A blue %n star."));
@@ -591,9 +593,39 @@ TEST_F(Ship, TheDatabaseSearchesTheTermCutAtFortyEightBytesAndPagesOn) {
   EXPECT_TRUE(Has(text, "Vega ##III %s")) << "the title whole\n" << text;
   EXPECT_TRUE(Has(text, "A blue %n star."));
   Click("More ...", computer);
-  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, record(4, std::string(48, 'x')))});
+  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, SearchRecord(4, std::string(48, 'x')))});
   rig.Record(222, wt::DatabaseMsg(false, 0, "gone", "gone"));
   EXPECT_FALSE(Has(rig.ui.Text(computer), "gone"));
+}
+
+TEST_F(Ship, MoreAsksTheNextPageOfTheSearchedTermWhateverTheFieldHoldsNow) {
+  Tab("Database");
+  Type("##term", "Vega", computer);
+  Click("Search", computer);
+  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, SearchRecord(0, "Vega"))});
+  rig.Record(222, wt::DatabaseMsg(true, 3, "Vega", "A blue star."));
+  rig.ui.Frame(computer);
+  const struct {
+    const char* what;
+    const char* typed;  // null: the field emptied
+  } cases[] = {{"another term typed", "Sirius"}, {"the field emptied", nullptr}};
+  for (const auto& c : cases) {
+    Click("##term", computer);
+    rig.ui.SelectAll(computer);
+    if (c.typed)
+      rig.ui.Chars(c.typed);
+    else
+      rig.ui.Press(ImGuiKey_Backspace, computer);
+    rig.ui.Frame(computer);
+    Click("More ...", computer);
+    EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, SearchRecord(4, "Vega"))}) << c.what;
+  }
+  // A new search is the one that pages on.
+  Retype("##term", "Sirius", computer);
+  Click("Search", computer);
+  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, SearchRecord(0, "Sirius"))});
+  Click("More ...", computer);
+  EXPECT_EQ(rig.TakeBytes(), Rows{Row(222, SearchRecord(4, "Sirius"))});
 }
 
 // ---- the routes window ----
