@@ -64,6 +64,7 @@ struct Setup {
   const char* folder = nullptr;
   int input = -1;  // read end of its standard input
   pid_t parent = 0;
+  char* const* env = nullptr;  // the new program's environment; null: this one's
 };
 
 // A descriptor at 3 or above (close-on-exec), so the standard ones can be replaced without losing it.
@@ -109,7 +110,7 @@ int Launch(const std::string& path, const std::vector<std::string>& args, Setup 
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
-    ::execve(path.c_str(), argv.data(), environ);
+    ::execve(path.c_str(), argv.data(), setup.env ? setup.env : environ);
     Fail(w, errno);
   }
   if (setup.child) ::setpgid(child, child);  // also here, so the group exists once this returns
@@ -126,14 +127,29 @@ int Launch(const std::string& path, const std::vector<std::string>& args, Setup 
   return 0;
 }
 
+// Spawn with the environment env (null: this process's).
+bool SpawnIn(const std::string& path, const std::vector<std::string>& args, char* const* env, int* pid) {
+  if (path.empty() || args.empty()) return false;
+  Setup setup;
+  setup.env = env;
+  pid_t child = 0;
+  if (Launch(path, args, setup, &child) != 0) return false;
+  if (pid) *pid = child;
+  return true;
+}
+
 }  // namespace
 
 bool Spawn(const std::string& path, const std::vector<std::string>& args, int* pid) {
-  if (path.empty() || args.empty()) return false;
-  pid_t child = 0;
-  if (Launch(path, args, Setup{}, &child) != 0) return false;
-  if (pid) *pid = child;
-  return true;
+  return SpawnIn(path, args, nullptr, pid);
+}
+
+bool Spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
+           int* pid) {
+  std::vector<char*> envp;  // built before the fork: the child may not allocate
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  return SpawnIn(path, args, envp.data(), pid);
 }
 
 int StartChild(const std::string& path, const std::vector<std::string>& args, const std::string& folder, Child* out) {

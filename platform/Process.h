@@ -17,6 +17,10 @@ std::vector<std::string> SelfArgs();
 // descriptors above 2 closed and signals at their defaults; does not wait for it. True only when the program
 // really started (its exec succeeded); *pid then names it.
 bool Spawn(const std::string& path, const std::vector<std::string>& args, int* pid = nullptr);
+// The same with env ("NAME=value" entries) as the whole environment of the new program; this process's own
+// environment is left as it is.
+bool Spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
+           int* pid = nullptr);
 
 // A helper program started by StartChild.
 struct Child {

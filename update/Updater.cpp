@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -16,6 +17,8 @@
 #include "platform/Process.h"
 #include "update/Checks.h"
 #include "update/Run.h"
+
+extern char** environ;
 
 #ifndef OVRN_UPDATE_KEYS
 #define OVRN_UPDATE_KEYS ""
@@ -97,10 +100,14 @@ void Updater::Join() {
 
 bool Updater::Relaunch() {
   if (exe_.empty()) return false;
-  setenv(kRestartMark, "1", 1);  // the new program keeps this one's log
-  const bool ok = plat::Spawn(exe_, args_.empty() ? std::vector<std::string>{exe_} : args_);
-  unsetenv(kRestartMark);
-  return ok;
+  // The new program keeps this one's log: the mark goes into its own environment only, as writing this one's
+  // would race with other threads reading it.
+  const std::string mark = std::string(kRestartMark) + "=";
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, mark.c_str(), mark.size()) != 0) env.emplace_back(*e);
+  env.push_back(mark + "1");
+  return plat::Spawn(exe_, args_.empty() ? std::vector<std::string>{exe_} : args_, env);
 }
 
 bool Updater::TakeRestartMark() {

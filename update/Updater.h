@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #ifdef OVRN_TEST_SETTINGS
 #include <functional>
@@ -45,6 +46,11 @@ class Updater {
 #ifdef OVRN_TEST_SETTINGS
   std::function<void(double)> testSleep;  // takes the retry sleeps (seconds) in place of the clock when set
   std::atomic<int> testHashes{0};         // files hashed
+  // Sets what Relaunch starts, in place of the program file and arguments Start captures.
+  void TestProgram(std::string exe, std::vector<std::string> args) {
+    exe_ = std::move(exe);
+    args_ = std::move(args);
+  }
 #endif
 
  private:
