@@ -272,17 +272,12 @@ void StartLoop(Shell& s) {
 }  // namespace
 
 ImFont* AddCheckedFont(ImGuiIO& io, const std::string& path, float size, bool sayBad) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
-  std::vector<unsigned char> data;
-  unsigned char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-  const bool readOk = !std::ferror(f);
-  std::fclose(f);
   // Dear ImGui's font reader trusts the file: only bytes that passed the check of their tables reach it, and the
   // very bytes that were checked.
-  if (!readOk || !plat::FontDataOk(data.data(), data.size())) {
+  std::vector<unsigned char> data;
+  const plat::FontFile read = plat::ReadFontFile(path, &data);
+  if (read == plat::FontFile::Missing) return nullptr;
+  if (read != plat::FontFile::Ok) {
     if (sayBad) core::Log("Font: %s is not a usable TrueType font - default font", path.c_str());
     return nullptr;
   }

@@ -1,5 +1,10 @@
 #include "platform/Fonts.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -110,6 +115,31 @@ bool FontDataOk(const unsigned char* d, std::size_t n) {
   const int offset = stbtt_GetFontOffsetForIndex(d, 0);
   stbtt_fontinfo info;
   return offset >= 0 && stbtt_InitFont(&info, d, offset) != 0;
+}
+
+FontFile ReadFontFile(const std::string& path, std::vector<unsigned char>* out) {
+  out->clear();
+  // Not blocking: opening a FIFO without a writer returns at once.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FontFile::Missing;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<std::uint64_t>(st.st_size) <= kFontFileMax;
+  if (ok) {
+    out->resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < out->size()) {
+      const ssize_t n = ::read(fd, out->data() + got, out->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ok = got == out->size() && FontDataOk(out->data(), out->size());  // a file cut meanwhile fails
+  }
+  ::close(fd);
+  if (ok) return FontFile::Ok;
+  out->clear();
+  return FontFile::Bad;
 }
 
 }  // namespace plat

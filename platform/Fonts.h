@@ -1,7 +1,9 @@
 #pragma once
 // The system fonts that stand in for the Windows faces the interface asks for.
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -17,5 +19,14 @@ std::string SystemFont(const std::string& windowsPath);
 // reads and their offsets lie inside the data, and the rasteriser's own parse succeeds. A cut or damaged file fails,
 // and so does one with compact (CFF) outlines, which the rasteriser reads without bounds.
 bool FontDataOk(const unsigned char* data, std::size_t size);
+
+// The largest font file read (faces with every script reach some 20 MB).
+constexpr std::uint64_t kFontFileMax = 32u << 20;
+// How reading a font file went: it did not open, it is no usable font, or *out holds it.
+enum class FontFile { Missing, Bad, Ok };
+// Reads a font file for the rasteriser. Only a regular file of at most kFontFileMax bytes is read, so a FIFO, a
+// device or a huge file there never stalls the caller, and only data that passes FontDataOk is kept in *out
+// (empty otherwise).
+FontFile ReadFontFile(const std::string& path, std::vector<unsigned char>* out);
 
 }  // namespace plat

@@ -206,6 +206,7 @@ TEST(Startup, GraphicsSwitches) {
 #include "app/Lifecycle.h"
 #include "core/Log.h"
 #include "imgui.h"
+#include "tests/support/FontFixtures.h"
 
 namespace {
 
@@ -261,6 +262,30 @@ TEST(Startup, MainFontIsCheckedBeforeTheAtlasReadsIt) {
   }
   EXPECT_EQ(io.Fonts->Fonts.Size, 1) << "only the good file reached the atlas";
   ImGui::DestroyContext();
+}
+
+// A FIFO or a huge file in the font's place is not read: start-up goes on at once with the next font, and says why.
+TEST(Startup, MainFontThatIsAFifoOrTooBigIsPassedOverAtOnce) {
+  const std::string dir = Fresh("fontplace");
+  const std::string fifo = dir + "fifo.ttf", big = dir + "big.ttf";
+  ASSERT_TRUE(test::MakeFifo(fifo));
+  ASSERT_TRUE(test::MakeOversizedFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", big));
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  for (const std::string& path : {fifo, big}) {
+    core::Log("TEST: font place %s", path.c_str());
+    ImFont* f = nullptr;
+    EXPECT_TRUE(test::ReturnsWithoutWaiting([&] { f = app::AddCheckedFont(io, path, 18, true); }, {fifo})) << path;
+    EXPECT_EQ(f, nullptr) << path;
+    const std::vector<std::string> tail = core::LogTail(2);
+    ASSERT_EQ(tail.size(), 2u);
+    EXPECT_NE(tail[1].find("Font: " + path + " is not a usable TrueType font - default font"), std::string::npos)
+        << tail[1];
+  }
+  EXPECT_EQ(io.Fonts->Fonts.Size, 0);
+  ImGui::DestroyContext();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

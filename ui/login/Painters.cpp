@@ -3,7 +3,6 @@
 
 #include <cfloat>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -27,22 +26,10 @@ const ImWchar titleRange[3] = {0x20, 0x5A, 0};
 
 namespace {
 
-// Reads the file whole; empty when it does not open.
-bool ReadAll(const std::string& path, std::vector<unsigned char>& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  unsigned char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return true;
-}
-
 // Adds a font file to the atlas when it opens and parses; null otherwise (the atlas stays buildable).
 ImFont* AddChecked(ImGuiIO& io, const std::string& path, float size, const ImFontConfig* cfg, const ImWchar* ranges) {
   std::vector<unsigned char> data;
-  if (path.empty() || !ReadAll(path, data) || !plat::FontDataOk(data.data(), data.size())) return nullptr;
+  if (path.empty() || plat::ReadFontFile(path, &data) != plat::FontFile::Ok) return nullptr;
   void* copy = IM_ALLOC(data.size());  // the atlas owns and frees it
   std::memcpy(copy, data.data(), data.size());
   return io.Fonts->AddFontFromMemoryTTF(copy, static_cast<int>(data.size()), size, cfg, ranges);

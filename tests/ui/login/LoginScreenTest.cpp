@@ -10,6 +10,7 @@
 #include "imgui_internal.h"
 #include "platform/Fonts.h"
 #include "tests/support/FakeDevice.h"
+#include "tests/support/FontFixtures.h"
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/Program.h"
 #include "tests/ui/login/LoginFiles.h"
@@ -411,6 +412,23 @@ TEST(LoginFonts, MissingAndBrokenFontsLeaveNullHandles) {
     EXPECT_GT(h.Vertices(), 1000);
   }
   plat::g_fontDir = keep;
+}
+
+TEST(LoginFonts, AFifoOrATooBigFileInAFontsPlaceIsLeftOutAtOnce) {
+  std::string root = loginfiles::Folder("data");
+  loginfiles::DataFonts(root);
+  const std::string fifo = root + "fonts/Rajdhani-SemiBold.ttf";
+  ASSERT_TRUE(test::MakeFifo(fifo));
+  ASSERT_TRUE(test::MakeOversizedFont(loginfiles::kBold, root + "fonts/Rajdhani-Bold.ttf"));
+  ImGuiHarness h;
+  h.Io().Fonts->AddFontDefault();
+  EXPECT_TRUE(test::ReturnsWithoutWaiting([&] { ui::LoginScreen::AddFonts(h.Io(), root, 1); }, {fifo}));
+  EXPECT_EQ(ui::gBody, nullptr);
+  EXPECT_EQ(ui::gSmall, nullptr);
+  EXPECT_EQ(ui::gHead, nullptr) << "too big";
+  EXPECT_NE(ui::gTitle, nullptr) << "the sound font beside them loads";
+  h.Frames(2, [] { ImGui::TextUnformatted("atlas"); });
+  EXPECT_GT(h.Vertices(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
