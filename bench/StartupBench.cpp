@@ -23,19 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameEnd.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
 #include "render/base/PostFX.h"
 #include "render/base/Shader.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace fs = std::filesystem;
 
@@ -323,16 +316,14 @@ int Bare(int frames, bool post, const std::string& shot) {
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (i == frames) {
-      std::vector<unsigned char> px(static_cast<std::size_t>(kW) * kH * 4);
+      std::vector<std::uint8_t> px(static_cast<std::size_t>(kW) * kH * 4);
       gl.ReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-      stbi_flip_vertically_on_write(1);
-      int len = 0;
-      unsigned char* png = stbi_write_png_to_mem(px.data(), kW * 4, kW, kH, 4, &len);
+      // The program's own encoder, so that both write the same picture the same way.
+      const std::vector<std::uint8_t> png = app::EncodePng(px, kW, kH);
       if (std::FILE* f = std::fopen(shot.c_str(), "wb")) {
-        std::fwrite(png, 1, static_cast<std::size_t>(len), f);
+        std::fwrite(png.data(), 1, png.size(), f);
         std::fclose(f);
       }
-      STBIW_FREE(png);
     }
     SDL_GL_SwapWindow(win);
   }

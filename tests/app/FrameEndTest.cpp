@@ -102,6 +102,37 @@ TEST(Screenshots, PngIsFlippedSoTheTopRowComesFirst) {
   EXPECT_TRUE(app::EncodePng(rgba, 4, 4).empty()) << "too few pixels for the size";
 }
 
+TEST(Screenshots, AWindowSizedPictureComesBackExactly) {
+  // A 1280x800 picture with gradients, hard edges and noise: the deflate in use must stay lossless.
+  const int w = 1280, h = 800;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      seed = seed * 1664525u + 1013904223u;
+      const bool dark = ((x / 40 + y / 40) & 1) != 0;
+      p[0] = dark ? 20 : static_cast<std::uint8_t>(x * 3 + y);
+      p[1] = static_cast<std::uint8_t>(y / 4);
+      p[2] = (x % 97 == 0) ? static_cast<std::uint8_t>(seed >> 24) : 128;
+      p[3] = static_cast<std::uint8_t>(255 - (x & 7));
+    }
+  std::vector<std::uint8_t> png = app::EncodePng(rgba, w, h);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_LT(png.size(), rgba.size() / 2) << "the picture is compressed";
+  int gw = 0, gh = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &gw, &gh, &n, 4);
+  ASSERT_NE(px, nullptr);
+  ASSERT_EQ(gw, w);
+  ASSERT_EQ(gh, h);
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)  // rows come back top first
+    for (int x = 0; x < w * 4; ++x)
+      if (px[static_cast<std::size_t>(y) * w * 4 + x] != rgba[static_cast<std::size_t>(h - 1 - y) * w * 4 + x]) ++wrong;
+  stbi_image_free(px);
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(SceneChoice, OneSceneByPriority) {
   using app::Scene;
   struct {
