@@ -91,6 +91,30 @@ std::string PopupTakesEnter() {
   return first + Printf(", then uses %d", uses);
 }
 
+// Escape on a server message while the gear window is open: the message takes it, the shell's list waits.
+std::string ModalTakesEscape() {
+  test::WindowRig rig;
+  test::WorldShell t;
+  ui::WorldPanels panels;
+  const Draw draw = [&] { panels.Popup(rig.session, 1.0f); };
+  rig.Record(342, wt::PopupMsg("Notice", "Docking fees rise."));
+  rig.ui.Frame([&] { panels.Pump(rig.session); });
+  rig.ui.Frames(3, draw);
+  t.s->open.gear = true;
+  const auto escape = [&] {
+    rig.ui.Key(ImGuiKey_Escape, true);
+    app::BeginEvents(*t.s);
+    app::HandleEvent(*t.s, test::Key(SDLK_ESCAPE));
+    rig.ui.Frame(draw);
+    rig.ui.Key(ImGuiKey_Escape, false);
+    rig.ui.Frames(2, draw);
+  };
+  escape();
+  const std::string first = Printf("message %d gear %d", panels.popupPending, t.s->open.gear);
+  escape();
+  return first + Printf(", then gear %d", t.s->open.gear);
+}
+
 // A bind on a plain letter: nothing while the chat line takes the typing, sent once the line is closed.
 std::string NoBindWhileChatting() {
   test::ImGuiHarness h(800, 500);
@@ -197,6 +221,7 @@ TEST(KeyOnce, APressTakenByAPopupOrAFieldReachesNothingElse) {
     std::string want;
   } cases[] = {
       {"popup and Enter", PopupTakesEnter, "uses 0 popup 0 line 0, then uses 1"},
+      {"popup and Escape", ModalTakesEscape, "message 0 gear 1, then gear 0"},
       {"bind on K and the chat line", NoBindWhileChatting, "opening 0 typing 0 closed 1"},
       {"bind on K and a field clicked last frame", NoBindRightAfterTheClick, "clicked 0"},
       {"Tab in the helm's search field", HelmFieldTakesTab, "in the field [], outside [Kestrel]"},
