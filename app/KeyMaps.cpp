@@ -12,6 +12,7 @@
 #include "app/ViewFeed.h"
 #include "core/Log.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 
 namespace app {
 
@@ -124,7 +125,7 @@ bool Volume(Shell& s, const SDL_KeyboardEvent& k) {
 }
 
 bool Escape(Shell& s, const SDL_KeyboardEvent& k) {
-  if (s.ctl.wantText || k.repeat) return true;
+  if (s.ctl.wantText || k.repeat || KeyPortsOf(s).ModalOpen()) return true;
   if (s.escConfirm != 0) {
     s.escConfirm = 0;
     return true;
@@ -513,6 +514,7 @@ bool ShellKeyPorts::SideCommand(const std::string& text) { return s.sideWindows.
 bool ShellKeyPorts::SideRunning() { return s.sideWindows.Running(); }
 int ShellKeyPorts::NearLandmark(float x, float z) { return s.world.NearLandmark(x, z, nullptr); }
 bool ShellKeyPorts::PopupOpen() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
+bool ShellKeyPorts::ModalOpen() { return ImGui::GetTopMostPopupModal() != nullptr; }
 void ShellKeyPorts::Pointer(float* x, float* y) { SDL_GetMouseState(x, y); }
 SDL_Keycode ShellKeyPorts::KeyFromScancode(SDL_Scancode sc, SDL_Keymod mods) {
   return SDL_GetKeyFromScancode(sc, mods, false);

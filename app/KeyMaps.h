@@ -20,6 +20,8 @@ struct KeyPorts {
   // The kind of the landmark near (x, z) (hundredths of a tile), 0 none.
   virtual int NearLandmark(float x, float z) = 0;
   virtual bool PopupOpen() = 0;
+  // A modal popup is open: it takes Escape itself (the server message, an ask or arguments form).
+  virtual bool ModalOpen() = 0;
   // The pointer in window points.
   virtual void Pointer(float* x, float* y) = 0;
   virtual SDL_Keycode KeyFromScancode(SDL_Scancode sc, SDL_Keymod mods) = 0;
@@ -35,6 +37,7 @@ struct ShellKeyPorts final : KeyPorts {
   bool SideRunning() override;
   int NearLandmark(float x, float z) override;
   bool PopupOpen() override;
+  bool ModalOpen() override;
   void Pointer(float* x, float* y) override;
   SDL_Keycode KeyFromScancode(SDL_Scancode sc, SDL_Keymod mods) override;
   bool Fullscreen() override;

@@ -8,6 +8,7 @@
 #include "app/Ports.h"
 #include "app/Shell.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 
 namespace app {
 
@@ -212,7 +213,9 @@ std::uint32_t ThingUnderPointer(Shell& s, float x, float y) {
 void BeginEvents(Shell& s) {
   const ImGuiIO& io = ImGui::GetIO();
   s.ctl.wantMouse = io.WantCaptureMouse;
-  s.ctl.wantText = io.WantTextInput;
+  // A field active at the end of the last frame takes the keys now: the next frame hands them to it.
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  s.ctl.wantText = io.WantTextInput || (g && g->WantTextInputNextFrame == 1);
   s.ctl.dispW = io.DisplaySize.x;
   s.ctl.dispH = io.DisplaySize.y;
   if (s.window) SDL_GetWindowSizeInPixels(s.window, &s.w, &s.h);
@@ -235,7 +238,10 @@ void HandleEvent(Shell& s, const SDL_Event& e) {
   if (!s.ctl.wantMouse) CameraInput(s, p, e);
   if (e.type == SDL_EVENT_KEY_DOWN) {
     const SDL_Keycode k = e.key.key;
-    if (s.inWorld && !e.key.repeat && !(k >= SDLK_LCTRL && k <= SDLK_RGUI)) {
+    // No bind fires while the keys are typing: into a field, or into the older look's chat line, which opens at
+    // a typed letter and takes the focus a frame later.
+    const bool typing = s.ctl.wantText || (s.ctl.classicInWorld && s.hud.typing);
+    if (s.inWorld && !typing && !e.key.repeat && !(k >= SDLK_LCTRL && k <= SDLK_RGUI)) {
       const std::string chord = ChordName(k, e.key.mod);
       if (!chord.empty() && p.Hotkey(chord)) return;
     }

@@ -138,6 +138,7 @@ struct FakeSide final : app::KeyPorts {
   bool SideRunning() override { return runs; }
   int NearLandmark(float, float) override { return 0; }
   bool PopupOpen() override { return false; }
+  bool ModalOpen() override { return false; }
   void Pointer(float* x, float* y) override { *x = *y = 0; }
   SDL_Keycode KeyFromScancode(SDL_Scancode, SDL_Keymod) override { return SDLK_UNKNOWN; }
   bool Fullscreen() override { return false; }

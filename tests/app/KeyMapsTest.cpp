@@ -33,6 +33,7 @@ struct FakeKeyPorts final : app::KeyPorts {
   bool SideRunning() override { return sideRuns; }
   int NearLandmark(float, float) override { return landmark; }
   bool PopupOpen() override { return popup; }
+  bool ModalOpen() override { return false; }
   void Pointer(float* x, float* y) override {
     *x = px;
     *y = py;

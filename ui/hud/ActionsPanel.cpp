@@ -157,7 +157,7 @@ void ActionsPanel::Draw(net::Session& session, float scale, bool* open, bool) {
         ImGui::CloseCurrentPopup();
       }
       ImGui::SameLine();
-      if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_Escape, true)) {
+      if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
         argsFor = -1;
         ImGui::CloseCurrentPopup();
       }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "ui/base/DrawText.h"
 #include "ui/base/Published.h"
 #include "ui/hud/ClassicHud.h"
@@ -89,8 +90,8 @@ void ClassicHud::Chat(const std::vector<net::ChatLine>& lines, const ChatSend& s
   ImDrawList* l = ImGui::GetBackgroundDrawList();
   const std::int64_t now = g_chatClock != 0 ? g_chatClock : static_cast<std::int64_t>(std::time(nullptr));
 
-  // Opening keys.
-  if (!io.WantTextInput) {
+  // Opening keys: not while a field takes the typing or a modal popup (a server message's Enter) the keys.
+  if (!io.WantTextInput && !ImGui::GetTopMostPopupModal()) {
     if (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)) {
       if (!useFixture || !useFixture()) {
         typing = focus = true;

@@ -131,7 +131,7 @@ void WorldPanels::Popup(net::Session& session, float scale) {
     ImGui::Separator();
     Wrapped(popup.text);
     const bool ok = ImGui::Button("OK", ImVec2(120 * scale, 0));
-    if (ok || ImGui::IsKeyPressed(ImGuiKey_Enter, true) || ImGui::IsKeyPressed(ImGuiKey_Escape, true)) {
+    if (ok || ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
       popupPending = false;
       ImGui::CloseCurrentPopup();
     }

@@ -53,7 +53,7 @@ LoginAction LoginScreen::DrawClassic(const LoginView& view, char* server, int se
     const float a0 = static_cast<float>(std::fmod(4 * t, 6.283185307179586));
     bg->PathArcTo(c, 14 * k, a0, a0 + 1.9f, 32);
     bg->PathStroke(ImGui::GetColorU32(ImVec4(0.29f, 0.53f, 1.0f, 1)), 0, 3 * k);
-    a.cancel = ImGui::IsKeyPressed(ImGuiKey_Escape, true);
+    a.cancel = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
     return a;
   }
 
@@ -101,7 +101,7 @@ LoginAction LoginScreen::DrawClassic(const LoginView& view, char* server, int se
     Say(dl, ImVec2(l, p0.y + 74 * k), 16 * k, 0xFF3CDC3C, view.status.empty() ? "Please wait..." : view.status, fieldW);
     if (MetalButton("CANCEL", ImVec2(bx0, p1.y - 48 * k), ImVec2(bx1, p1.y - 14 * k), 0xFF3232DC, k, true))
       a.cancel = true;
-    if (ImGui::IsKeyPressed(ImGuiKey_Escape, true)) a.cancel = true;
+    if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) a.cancel = true;
   } else {
     static const char* const kRows[3] = {"Server", "Username :", "Password :"};
     const float fh = ImGui::GetFrameHeight();

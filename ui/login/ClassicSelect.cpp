@@ -413,7 +413,7 @@ LoginAction LoginScreen::DrawSelect(const LoginView& view, double time) {
       ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
-    if (ImGui::Button("No", ImVec2(140 * s, 44 * s)) || ImGui::IsKeyPressed(ImGuiKey_Escape, true)) {
+    if (ImGui::Button("No", ImVec2(140 * s, 44 * s)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
       askDel = 0;
       ImGui::CloseCurrentPopup();
     }
@@ -425,7 +425,7 @@ LoginAction LoginScreen::DrawSelect(const LoginView& view, double time) {
   if (n > 0 && askDel == 0 && !ImGui::IsAnyItemActive()) {
     if (ImGui::IsKeyPressed(ImGuiKey_DownArrow, true)) selected = std::min(selected + 1, n - 1);
     if (ImGui::IsKeyPressed(ImGuiKey_UpArrow, true)) selected = std::max(selected - 1, 0);
-    if (ImGui::IsKeyPressed(ImGuiKey_Enter, true) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, true))
+    if (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false))
       a.enter = selected;
   }
   ImGui::End();

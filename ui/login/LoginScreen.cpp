@@ -218,7 +218,7 @@ LoginAction LoginScreen::Draw(const LoginView& view, char* server, int serverSiz
     PushSecondary();
     if (ImGui::Button((view.busyCaption + "###busy").c_str(), ImVec2(avail, 38 * s))) a.cancel = true;
     ImGui::PopStyleColor(3);
-    if (NoItemActive() && ImGui::IsKeyPressed(ImGuiKey_Escape, true)) a.cancel = true;
+    if (NoItemActive() && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) a.cancel = true;
   } else {
     Heading("CHOOSE YOUR CHARACTER");
     if (view.chars.empty()) ImGui::TextColored(kMuted, "No characters on this account yet.");
@@ -269,7 +269,7 @@ LoginAction LoginScreen::Draw(const LoginView& view, char* server, int serverSiz
       ImGui::PopStyleColor();
       ImGui::PopStyleVar();
       if (NoItemActive() &&
-          (ImGui::IsKeyPressed(ImGuiKey_Enter, true) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, true)))
+          (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)))
         a.enter = selected;
     }
     if (!view.status.empty()) Wrapped(view.error ? kError : kMuted, view.status);

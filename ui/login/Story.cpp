@@ -62,8 +62,8 @@ float DrawStory(ImDrawList* dl, float W, float H, bool signIn) {
   ImFont* font = gCrawl ? gCrawl : ImGui::GetFont();
 
   if (gStorySkip < 0 && t > 0.3 && t < lc::kEnd) {
-    if (!signIn || ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsKeyPressed(ImGuiKey_Escape, true) ||
-        ImGui::IsKeyPressed(ImGuiKey_Enter, true) || ImGui::IsKeyPressed(ImGuiKey_Space, true))
+    if (!signIn || ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsKeyPressed(ImGuiKey_Escape, false) ||
+        ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_Space, false))
       gStorySkip = t;
   }
 

@@ -194,8 +194,9 @@ void Srs(net::Session& session, const skin::Layout& l, float scale, float y, con
   char q[24], k[24];
   std::snprintf(q, sizeof q, "srq%d", static_cast<int>(y));
   std::snprintf(k, sizeof k, "srs%d", static_cast<int>(y));
-  const bool tab =
-      ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && ImGui::IsKeyPressed(ImGuiKey_Tab, false);
+  // Tab in a text field moves the focus: it is not the console's.
+  const bool tab = !ImGui::GetIO().WantTextInput && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
+                   ImGui::IsKeyPressed(ImGuiKey_Tab, false);
   if ((skin::Lcd(l, q, "NEXT", 6, y + 170, 48, 22, 1, false) || tab) && !tgts.empty())
     g_sel = tgts[static_cast<std::size_t>(s + 1) % tgts.size()].name;
   if (skin::Lcd(l, q, "HOSTILE", 58, y + 170, 64, 22, 4, false)) {

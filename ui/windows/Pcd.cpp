@@ -188,7 +188,7 @@ void PcdWindow::Draw(net::PcdLink& link, float s) {
   if (shown) {
     // 5: Escape, unless a field or button holds the input.
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !ImGui::IsAnyItemActive() &&
-        ImGui::IsKeyPressed(ImGuiKey_Escape, true))
+        ImGui::IsKeyPressed(ImGuiKey_Escape, false))
       open = false;
 
     // 6 and 7: the title bar and its close box.

@@ -77,7 +77,7 @@ void RepairWindow::Draw(net::PcdLink& link, float s) {
   SetFontPx(font, 18 * s);
   if (shown) {
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !ImGui::IsAnyItemActive() &&
-        ImGui::IsKeyPressed(ImGuiKey_Escape, true))
+        ImGui::IsKeyPressed(ImGuiKey_Escape, false))
       open = false;
     Body(link);
     if (!status.empty()) {

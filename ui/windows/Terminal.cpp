@@ -237,7 +237,7 @@ void TermWindow::Draw(net::TermLink& link, float s) {
       if (!message.empty()) Wrapped(message, messageOk ? kGreen : kRed);
     }
 
-    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && ImGui::IsKeyPressed(ImGuiKey_Escape, true) &&
+    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && ImGui::IsKeyPressed(ImGuiKey_Escape, false) &&
         !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
       closed = true;
     Popups(link, s);

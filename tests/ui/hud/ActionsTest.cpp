@@ -301,6 +301,17 @@ TEST_F(Actions, FormCancelsOnEscapeAndComesBackAfterTheWindowIsReopened) {
   EXPECT_TRUE(rig.TakeSaid().empty());
 }
 
+TEST_F(Actions, EscapeHeldSinceBeforeTheFormDoesNotCancelIt) {
+  rig.ui.Key(ImGuiKey_Escape, true);
+  ASSERT_TRUE(Click("/tell ..."));
+  rig.ui.Frames(60, draw);
+  EXPECT_EQ(p.argsFor, 1) << "the press was not the form's";
+  rig.ui.Key(ImGuiKey_Escape, false);
+  rig.ui.Frame(draw);
+  rig.ui.Press(ImGuiKey_Escape, draw);
+  EXPECT_EQ(p.argsFor, -1);
+}
+
 TEST_F(Actions, FileTextIsNoFormat) {
   p.showGm = true;
   rig.ui.Frame(draw);

@@ -419,6 +419,28 @@ TEST_F(Panels, AnyOtherTitleIsTheModalThatOkEnterOrEscapeClose) {
   }
 }
 
+TEST_F(Panels, AHeldEnterOrEscapeClosesOneMessage) {
+  for (const ImGuiKey key : {ImGuiKey_Enter, ImGuiKey_Escape}) {
+    SCOPED_TRACE(ImGui::GetKeyName(key));
+    rig.Record(342, wt::PopupMsg("Notice", "Docking fees rise."));
+    EXPECT_TRUE(Pump());
+    rig.ui.Frames(3, popup);
+    rig.ui.Key(key, true);
+    rig.ui.Frame(popup);
+    EXPECT_FALSE(panels.popupPending);
+    rig.ui.Frames(2, popup);
+    rig.Record(342, wt::PopupMsg("Notice", "The bar is closed."));  // arrives while the key is still down
+    EXPECT_TRUE(Pump());
+    rig.ui.Frames(60, popup);
+    EXPECT_TRUE(panels.popupPending) << "the second message waits for a press of its own";
+    rig.ui.Key(key, false);
+    rig.ui.Frame(popup);
+    rig.ui.Press(key, popup);
+    EXPECT_FALSE(panels.popupPending);
+    rig.ui.Frames(2, popup);
+  }
+}
+
 // ---- the data pad ----
 
 TEST_F(Panels, TheDataPadShowsItsRecordAndANewOneReplacesEdits) {

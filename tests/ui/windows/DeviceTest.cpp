@@ -217,6 +217,17 @@ class Device : public testing::Test {
     h.Frames(2, drawRepair);
     Grow("REPAIR CONTROL##repairwin", ImVec2(600, 20), ImVec2(620, 920), drawRepair);
   }
+  // The repair window open with its "Power ON" button held down; false when it has none.
+  bool HoldPowerOn() {
+    OpenRepair(test::kPanelNear);
+    const auto* power = Item("Power ON");
+    if (!power) return false;
+    h.Mouse(power->Centre().x, power->Centre().y);
+    h.Frame(drawRepair);
+    h.Button(true);
+    h.Frames(2, drawRepair);
+    return true;
+  }
   void Grow(const char* name, ImVec2 pos, ImVec2 size, const test::ImGuiHarness::Draw& d) {
     ImGuiWindow* win = ImGui::FindWindowByName(name);
     if (!win || (win->Size.x == size.x && win->Size.y == size.y)) return;
@@ -456,14 +467,7 @@ TEST_F(Device, EscapeClosesOnlyWithoutAnActiveItem) {
   EXPECT_FALSE(w.open) << "and then closes the window";
 
   // The repair window: not while a button is held down.
-  OpenRepair(test::kPanelNear);
-  const auto* power = Item("Power ON");
-  ASSERT_NE(power, nullptr);
-  h.Mouse(power->Centre().x, power->Centre().y);
-  h.Frame(drawRepair);
-  h.Button(true);
-  h.Frame(drawRepair);
-  h.Frame(drawRepair);
+  ASSERT_TRUE(HoldPowerOn());
   h.Press(ImGuiKey_Escape, drawRepair);
   EXPECT_TRUE(r.open);
   h.Mouse(5, 950);
@@ -474,6 +478,43 @@ TEST_F(Device, EscapeClosesOnlyWithoutAnActiveItem) {
   h.Press(ImGuiKey_Escape, drawRepair);
   h.Frame(drawRepair);
   EXPECT_FALSE(r.open);
+}
+
+TEST_F(Device, EscapeHeldPastWhatTookItDoesNotCloseTheWindow) {
+  // Escape goes down while a field is edited (the device) or a button is held (the repair window), and the item
+  // lets go of it; the key held on for a second closes nothing. A fresh press does.
+  const struct {
+    const char* what;
+    bool repair;
+  } cases[] = {{"a field of the device", false}, {"a button of the repair window", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::ImGuiHarness::Draw& d = c.repair ? drawRepair : draw;
+    bool& open = c.repair ? r.open : w.open;
+    if (c.repair) {
+      ASSERT_TRUE(HoldPowerOn());
+    } else {
+      Open();
+      ASSERT_TRUE(h.Click("##freq", draw));
+      h.Frame(draw);
+    }
+    ASSERT_NE(ImGui::GetActiveID(), 0u);
+    h.Key(ImGuiKey_Escape, true);
+    h.Frame(d);
+    if (c.repair) {
+      h.Mouse(5, 950);
+      h.Frame(d);
+      h.Button(false);
+    }
+    h.Frames(60, d);
+    h.Key(ImGuiKey_Escape, false);
+    h.Frame(d);
+    EXPECT_EQ(ImGui::GetActiveID(), 0u);
+    EXPECT_TRUE(open);
+    h.Press(ImGuiKey_Escape, d);
+    h.Frame(d);
+    EXPECT_FALSE(open);
+  }
 }
 
 TEST_F(Device, TheCloseBoxesClose) {
