@@ -17,6 +17,7 @@
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
+#include "ui/hud/ChatPanel.h"
 #include "ui/hud/ClassicHud.h"
 #include "ui/hud/WorldPanels.h"
 #include "ui/panels/Consoles.h"
@@ -89,6 +90,24 @@ std::string PopupTakesEnter() {
   rig.ui.Press(ImGuiKey_Enter, draw);
   rig.ui.Frame(draw);
   return first + Printf(", then uses %d", uses);
+}
+
+// The same Enter in the regular look's chat panel: it does not focus the chat line.
+std::string PopupTakesEnterRegularLook() {
+  test::WindowRig rig;
+  ui::ChatPanel chat;
+  ui::WorldPanels panels;
+  const Draw draw = [&] {
+    chat.Draw(kNoLines, 1.0f, 1280, 800, kNoSend);
+    panels.Popup(rig.session, 1.0f);
+  };
+  rig.Record(342, wt::PopupMsg("Notice", "Docking fees rise."));
+  rig.ui.Frame([&] { panels.Pump(rig.session); });
+  rig.ui.Frames(3, draw);
+  if (!ImGui::GetTopMostPopupModal()) return "no popup";
+  rig.ui.Press(ImGuiKey_Enter, draw);
+  rig.ui.Frames(3, draw);
+  return Printf("popup %d line %d", panels.popupPending, chat.inputActive);
 }
 
 // Escape on a server message while the gear window is open: the message takes it, the shell's list waits.
@@ -221,6 +240,7 @@ TEST(KeyOnce, APressTakenByAPopupOrAFieldReachesNothingElse) {
     std::string want;
   } cases[] = {
       {"popup and Enter", PopupTakesEnter, "uses 0 popup 0 line 0, then uses 1"},
+      {"popup and Enter, regular look", PopupTakesEnterRegularLook, "popup 0 line 0"},
       {"popup and Escape", ModalTakesEscape, "message 0 gear 1, then gear 0"},
       {"bind on K and the chat line", NoBindWhileChatting, "opening 0 typing 0 closed 1"},
       {"bind on K and a field clicked last frame", NoBindRightAfterTheClick, "clicked 0"},

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 namespace ui {
 
@@ -163,7 +164,8 @@ void ChatPanel::Draw(const std::vector<net::ChatLine>& lines, float s, float wid
   }
   lastSeen[tab] = std::max(lastSeen[tab], newest);
 
-  if (!io.WantTextInput) {
+  // Not while a field takes the typing or a modal popup (a server message's Enter) the keys.
+  if (!io.WantTextInput && !ImGui::GetTopMostPopupModal()) {
     if (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false)) {
       focusRequest = true;
     } else if (ImGui::IsKeyPressed(ImGuiKey_Slash, false)) {
