@@ -100,8 +100,8 @@ struct Canvas {
   }
 };
 
-// The rows [r0, r1) and columns [c0, c1) of a plan that can show on the canvas, and the tiles a sample stands for
-// so that a sample covers about a pixel.
+// The rows [r0, r1) and columns [c0, c1) of a plan that can show on the canvas (all of them for a plan turned
+// other than by right angles), and the tiles a sample stands for so that a sample covers about a pixel.
 struct Window {
   std::int64_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
   std::int64_t step = 1;
@@ -118,8 +118,10 @@ Window Visible(const Canvas& cv, const TermWindow::Deck& d, std::int64_t rows) {
   w.step = side >= 1        ? 1
            : side > 1 / big ? static_cast<std::int64_t>(std::ceil(1 / side))
                             : static_cast<std::int64_t>(big);
+  // Only where rows and columns lie along the screen's axes does a run's rectangle stay within the view's tiles.
+  const bool square = (p.portZ == 0 && p.bowX == 0) || (p.portX == 0 && p.bowZ == 0);
   const double det = p.bowZ * p.portX - p.portZ * p.bowX;
-  if (det == 0 || !std::isfinite(det)) return w;
+  if (!square || det == 0 || !std::isfinite(det)) return w;
   // The plan points under the canvas corners (in double: a float is off by many tiles far from the origin).
   double lo[2] = {DBL_MAX, DBL_MAX}, hi[2] = {-DBL_MAX, -DBL_MAX};
   for (const float sx : {cv.min.x, cv.max.x})

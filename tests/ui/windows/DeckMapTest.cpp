@@ -20,8 +20,10 @@
 #include "imgui_internal.h"
 #include "net/TermLink.h"
 #include "tests/support/CountingNew.h"
+#include "tests/support/FakeSideService.h"
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/JsonVariants.h"
+#include "tests/support/LinkFixture.h"
 #include "tests/ui/windows/DeckMapFixtures.h"
 #include "ui/windows/Terminal.h"
 
@@ -404,6 +406,53 @@ TEST(DeckRequests, FollowMovesTheViewToAReportedLevelOtherThanTheShownOne) {
     EXPECT_EQ(w.viewLevel, c.view) << c.what;
     EXPECT_EQ(w.ownLevel, 2) << c.what;
   }
+}
+
+// A terminal service on a sped-up clock that answers the first "deckpos" under another message id, so that the link
+// waits out three receive time-outs (0.9 s, 18 s on the clock) with the window's requests queued behind it.
+class DeckposStall : public test::LinkFixture {
+ protected:
+  DeckposStall() : LinkFixture({net::TermLink::kId}) {}
+  void TearDown() override {
+    link.Stop();
+    LinkFixture::TearDown();
+  }
+  test::SideAnswer Default(const test::SideRequest& r) override {
+    if (r.op == "pair") return test::SideReply(R"({"ok":true,"tok":"K1"})");
+    if (r.op == "deckpos")
+      return test::SideReply(R"({"ok":1,"lv":1,"x":53.5,"z":52.5})", deckpos++ ? 0 : net::TermLink::kId + 1);
+    return test::SideReply(R"({"ok":true})");
+  }
+  net::LinkOptions Stalling() const {
+    net::LinkOptions o = Options();
+    o.recvMs = 300;
+    return o;
+  }
+  std::atomic<int> deckpos{0};
+  net::TermLink link{Stalling()};
+};
+
+TEST_F(DeckposStall, OnlyOnePositionPollGoesAfterTheStall) {
+  link.Start("127.0.0.1", svc.Port(), "bob");
+  ASSERT_TRUE(test::PollUntil([&] { return link.paired.load(); }, 10000));
+  // The window's frames on the link's clock, until the stalled poll is answered (by the link: "No answer.").
+  ui::TermWindow w = OnShip();
+  bool answered = false;
+  ASSERT_TRUE(test::PollUntil(
+      [&] {
+        w.MapRequests(link, test::ClockSeconds(clock));
+        for (const net::TermLink::Reply& r : link.TakeInbox())
+          if (r.name == "deckpos") {
+            w.MapReply(r.name, r.json, test::ClockSeconds(clock));
+            answered = true;
+          }
+        return answered;
+      },
+      20000));
+  // Whatever was queued meanwhile goes out before the next two page polls.
+  const std::size_t polls = svc.Requests("poll").size();
+  ASSERT_TRUE(svc.WaitOp("poll", polls + 2, 10000));
+  EXPECT_EQ(svc.Requests("deckpos").size(), 1u);
 }
 
 TEST(DeckRequests, DeckmapRepliesStoreThePlanOrShowTheMessage) {
@@ -1344,6 +1393,47 @@ TEST_F(DeckMapTab, OneFrameDrawsABoundedNumberOfRectangles) {
     rects /= 4;
     EXPECT_GT(rects, 0u) << c.period;
     EXPECT_LE(rects, c.most) << c.period;
+  }
+}
+
+TEST_F(DeckMapTab, ZoomedInEveryRunInViewIsDrawn) {
+  // Rows of floor runs 1 to 7 tiles long between single walls, turned four ways, zoomed in and panned about: the
+  // floor rectangles drawn are those of every run whose rectangle meets the canvas.
+  std::vector<std::string> rows;
+  for (int r = 0; r < 40; ++r) {
+    std::string row;
+    while (row.size() < 60) row += std::string(static_cast<std::size_t>(r % 7 + 1), '.') + "#";
+    row.resize(60);
+    rows.push_back(row);
+  }
+  std::string json = "[";
+  for (const std::string& row : rows) json += (json.size() > 1 ? ",\"" : "\"") + row + "\"";
+  json += "]";
+  for (const char* dirs :
+       {"", R"(,"fwd":[1,0],"port":[0,-1])", R"(,"fwd":[0,-1],"port":[-1,0])", R"(,"fwd":[1,1],"port":[1,-1])"}) {
+    Open(test::MapPage(std::string(R"({"deck":{"lv":1,"x0":-30,"z0":1000,"w":60,"rows":)") + json + dirs + "}}"), 2);
+    for (const ImVec2 pan : {ImVec2(0, 0), ImVec2(1500, 1000), ImVec2(-1500, 900), ImVec2(-1200, -1000)}) {
+      w.zoom = 12;
+      w.panX = pan.x;
+      w.panY = pan.y;
+      h.Frames(2, draw);
+      const auto* c = Canvas();
+      ASSERT_NE(c, nullptr);
+      std::size_t expected = 0;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t i = 0; i < rows[r].size();) {
+          std::size_t e = i;
+          while (e < rows[r].size() && rows[r][e] == '.') ++e;
+          if (e > i) {
+            const ImVec2 a = On(-30.0f + float(i), 1000.0f + float(r)), b = On(-30.0f + float(e), 1001.0f + float(r));
+            expected += !(std::max(a.x, b.x) < c->min.x || std::min(a.x, b.x) > c->max.x ||
+                          std::max(a.y, b.y) < c->min.y || std::min(a.y, b.y) > c->max.y);
+          }
+          i = std::max(e, i + 1);
+        }
+      EXPECT_GT(expected, 0u) << dirs << " " << pan.x << "," << pan.y;
+      EXPECT_EQ(Vertices(kFloor).size(), 4 * expected) << dirs << " " << pan.x << "," << pan.y;
+    }
   }
 }
 
