@@ -285,11 +285,12 @@ void TermWindow::Map(net::TermLink& link, float s) {
     const Window view = Visible(cv, d, static_cast<std::int64_t>(rowsShown));
     std::size_t floors = 0;
     const auto runs = [&](ImU32 (*colour)(char), std::int64_t step) {
-      for (std::int64_t r = view.r0; r < view.r1; r += step) {
+      // Samples on multiples of the step, so that they stay on the same tiles while the view pans.
+      for (std::int64_t r = view.r0 - view.r0 % step; r < view.r1; r += step) {
         const std::string& row = d.rows[static_cast<std::size_t>(r)];
         const std::int64_t end = std::min<std::int64_t>(view.c1, static_cast<std::int64_t>(row.size()));
         const double za = z0 + double(r), zb = z0 + double(std::min<std::int64_t>(r + step, view.r1));
-        for (std::int64_t c = view.c0; c < end;) {
+        for (std::int64_t c = view.c0 - view.c0 % step; c < end;) {
           const ImU32 col = colour(row[static_cast<std::size_t>(c)]);
           std::int64_t e = c + step;
           while (e < end && colour(row[static_cast<std::size_t>(e)]) == col) e += step;
