@@ -106,7 +106,8 @@ class TermWindow {
   const Steps& Route(std::string* text) const;
   // A "deckmap" or "deckpos" reply, at interface time now.
   void MapReply(const std::string& name, const net::Json& reply, double now);
-  // The position poll (more than a second after the last) and the plans the view lacks.
+  // The position poll (more than a second after the last, once that was answered or 30 s passed) and the plans the
+  // view lacks.
   void MapRequests(net::TermLink& link, double now);
   // Asks for the plan of a level, at most once per map page.
   void RequestDeck(net::TermLink& link, int level);
