@@ -2,6 +2,7 @@
 // placing of a plan on the canvas, the category table, and what replies and a new map page do. No Dear ImGui: the
 // fuzz build takes this file as it stands.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -21,11 +22,14 @@ constexpr int kRing = 5;                // how far a position is moved onto a wa
 constexpr double kFar = 1'000'000'000;  // farther than any lift
 constexpr double kScreenMax = 1e6;      // screen points are kept within this many pixels
 constexpr std::size_t kGuideMax = 299;  // bytes of the guidance line
+constexpr double kPosLost = 30;         // seconds after which an unanswered "deckpos" counts as lost
 constexpr const char* kNoTarget =
     "Click a place on the map, pick one in Find, or click a name under the map for the nearest one. Double-click to "
     "run there.";
 
 using std::int64_t;
+
+std::atomic<std::uint64_t> g_deckSerial{0};  // the last serial a stored plan took
 
 int Int(const net::Json& v) { return net::JsonInt<int>(v); }
 
@@ -225,6 +229,7 @@ void TermWindow::AddDeck(const net::Json& deck) {
   }
   if (Has(deck, "map")) mapNo = Int(deck["map"]);
   d.object = deck;
+  d.serial = ++g_deckSerial;
   const int level = d.level;
   decks[level] = std::move(d);
 
@@ -267,6 +272,8 @@ void TermWindow::MapPage(const net::Json& map) {
   panX = panY = 0;
   follow = true;
   mapStatus.clear();
+  posPending_ = false;  // a reply to one sent before may still come; the new page polls at once
+  Categories();
   const net::Json& you = mapObject["you"];
   ownKnown = you.type == 5;
   if (ownKnown) {
@@ -284,13 +291,13 @@ void TermWindow::MapReply(const std::string& name, const net::Json& reply, doubl
     else if (!reply["msg"].str().empty())
       MapMessage(reply["msg"].str(), now);
   } else if (name == "deckpos") {
+    posPending_ = false;
     if (!reply["ok"].truthy() || !Has(reply, "lv")) return;
-    const int before = ownLevel;
     ownKnown = true;
     ownLevel = Int(reply["lv"]);
     ownX = Coord(reply["x"]);
     ownZ = Coord(reply["z"]);
-    if (ownLevel != before && follow) viewLevel = ownLevel;
+    if (follow) viewLevel = ownLevel;
   }
 }
 
@@ -304,8 +311,10 @@ void TermWindow::RequestDeck(net::TermLink& link, int level) {
 }
 
 void TermWindow::MapRequests(net::TermLink& link, double now) {
-  if (now - lastPosRequest > 1.0) {
+  // One "deckpos" at a time: while the link is stalled, polls would queue up and all go at once after it.
+  if (now - lastPosRequest > 1.0 && (!posPending_ || now - lastPosRequest > kPosLost)) {
     lastPosRequest = now;
+    posPending_ = true;
     link.Submit("deckpos", "");
   }
   RequestDeck(link, viewLevel);
@@ -401,29 +410,44 @@ void TermWindow::PickCategory(const std::string& key, const std::string& title, 
 
 // ---- Guidance ----
 
-TermWindow::Steps TermWindow::Route(std::string* text) const {
-  Steps path;
+const TermWindow::Steps& TermWindow::Route(std::string* text) const {
+  static const Steps kNone;
+  // The path on a plan between two tiles: the last one searched while its plan and tiles are the same.
+  const auto path = [this](const Deck& d, int x1, int z1, int x2, int z2) -> const Steps& {
+    RouteCache& c = route_;
+    if (d.serial == 0 || c.serial != d.serial || c.x1 != x1 || c.z1 != z1 || c.x2 != x2 || c.z2 != z2) {
+      c.steps = d.Path(x1, z1, x2, z2);
+      c.serial = d.serial;
+      c.x1 = x1;
+      c.z1 = z1;
+      c.x2 = x2;
+      c.z2 = z2;
+    }
+    return c.steps;
+  };
   if (!targetSet) {
     text->assign(kNoTarget);
-    return path;
+    return kNone;
   }
   const std::string_view name = Printed(targetName);
   const std::string deckNo = Number(DeckNo(targetLevel));
   std::string& t = *text;
   t.clear();
+  const Steps* shown = &kNone;
   if (!ownKnown) {
     t.append(name).append(" - Deck ").append(deckNo).append(".");
   } else if (ownLevel == targetLevel) {
     const auto own = decks.find(ownLevel);
-    if (own != decks.end()) path = own->second.Path(TileOf(ownX), TileOf(ownZ), TileOf(targetX), TileOf(targetZ));
-    if (!path.empty())
+    const Steps& p =
+        own == decks.end() ? kNone : path(own->second, TileOf(ownX), TileOf(ownZ), TileOf(targetX), TileOf(targetZ));
+    if (!p.empty())
       t.append(name)
           .append(": on this deck, about ")
-          .append(Number(int64_t(path.size()) - 1))
+          .append(Number(int64_t(p.size()) - 1))
           .append(" m - follow the line.");
     else
       t.append(name).append(": on this deck (no walkway found - try the lift).");
-    if (viewLevel != ownLevel) path.clear();
+    if (viewLevel == ownLevel) shown = &p;
   } else {
     const auto own = decks.find(ownLevel), there = decks.find(targetLevel);
     const net::Json* a = nullptr;
@@ -452,13 +476,13 @@ TermWindow::Steps TermWindow::Route(std::string* text) const {
       t.append(name).append(": Deck ").append(deckNo).append(". Walk to ").append(Printed((*a)[0].str()));
       t.append(", ride it to Deck ").append(deckNo).append(", then follow the line.");
       if (viewLevel == ownLevel)
-        path = own->second.Path(TileOf(ownX), TileOf(ownZ), Int((*a)[3]), Int((*a)[4]));
+        shown = &path(own->second, TileOf(ownX), TileOf(ownZ), Int((*a)[3]), Int((*a)[4]));
       else if (viewLevel == targetLevel)
-        path = there->second.Path(Int((*b)[3]), Int((*b)[4]), TileOf(targetX), TileOf(targetZ));
+        shown = &path(there->second, Int((*b)[3]), Int((*b)[4]), TileOf(targetX), TileOf(targetZ));
     }
   }
   CutUtf8(t, kGuideMax);
-  return path;
+  return *shown;
 }
 
 // ---- Projection ----

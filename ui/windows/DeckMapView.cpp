@@ -40,6 +40,8 @@ constexpr std::uint32_t kRoomDefault = 0x2C6AA8;
 constexpr std::uint32_t kMarkerDefault = 0x607D8B;
 constexpr const char* kYouAreHere = "YOU ARE HERE";
 constexpr int kPolyPoints = 4096;  // route points per polyline, so that 16-bit indices always reach
+// Rectangles of floor and structure one frame draws at most: past it the tiles are sampled more coarsely.
+constexpr std::size_t kSpansMax = 20000;
 
 struct Structure {
   char c;
@@ -85,14 +87,71 @@ struct Canvas {
     const TermWindow::Projection::Xy p = pr.Screen(x, z);
     return ImVec2(p.x, p.y);
   }
-  // The screen rectangle spanned by two map corners; nothing when it lies outside the canvas.
-  void Rect(double x1, double z1, double x2, double z2, ImU32 col) const {
+  // The screen rectangle spanned by two map corners; false when it lies outside the canvas.
+  bool Box(double x1, double z1, double x2, double z2, ImVec2& lo, ImVec2& hi) const {
     const ImVec2 a = At(x1, z1), b = At(x2, z2);
-    const ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
-    if (hi.x < min.x || lo.x > max.x || hi.y < min.y || lo.y > max.y) return;
-    dl->AddRectFilled(lo, hi, col);
+    lo = ImVec2(std::min(a.x, b.x), std::min(a.y, b.y));
+    hi = ImVec2(std::max(a.x, b.x), std::max(a.y, b.y));
+    return !(hi.x < min.x || lo.x > max.x || hi.y < min.y || lo.y > max.y);
+  }
+  void Rect(double x1, double z1, double x2, double z2, ImU32 col) const {
+    ImVec2 lo, hi;
+    if (Box(x1, z1, x2, z2, lo, hi)) dl->AddRectFilled(lo, hi, col);
   }
 };
+
+// The rows [r0, r1) and columns [c0, c1) of a plan that can show on the canvas (all of them for a plan turned
+// other than by right angles), and the tiles a sample stands for so that a sample covers about a pixel.
+struct Window {
+  std::int64_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  std::int64_t step = 1;
+};
+
+Window Visible(const Canvas& cv, const TermWindow::Deck& d, std::int64_t rows) {
+  const TermWindow::Projection& p = cv.pr;
+  Window w;
+  w.r1 = rows;
+  w.c1 = d.width;
+  // A tile's side on the screen, along x and along z.
+  const double side = p.k * std::min(std::hypot(p.portX, p.bowX), std::hypot(p.portZ, p.bowZ));
+  const double big = static_cast<double>(std::max<std::int64_t>({rows, d.width, 1}));
+  w.step = side >= 1        ? 1
+           : side > 1 / big ? static_cast<std::int64_t>(std::ceil(1 / side))
+                            : static_cast<std::int64_t>(big);
+  // Only where rows and columns lie along the screen's axes does a run's rectangle stay within the view's tiles.
+  const bool square = (p.portZ == 0 && p.bowX == 0) || (p.portX == 0 && p.bowZ == 0);
+  const double det = p.bowZ * p.portX - p.portZ * p.bowX;
+  if (!square || det == 0 || !std::isfinite(det)) return w;
+  // The plan points under the canvas corners (in double: a float is off by many tiles far from the origin).
+  double lo[2] = {DBL_MAX, DBL_MAX}, hi[2] = {-DBL_MAX, -DBL_MAX};
+  for (const float sx : {cv.min.x, cv.max.x})
+    for (const float sy : {cv.min.y, cv.max.y}) {
+      const double u = (sx - p.ox) / p.k + p.minU, v = (sy - p.oy) / p.k + p.minV;
+      const double xz[2] = {(v * p.portZ - u * p.bowZ) / det, (u * p.bowX - v * p.portX) / det};
+      for (int i = 0; i < 2; ++i) {
+        lo[i] = std::min(lo[i], xz[i]);
+        hi[i] = std::max(hi[i], xz[i]);
+      }
+    }
+  if (!std::isfinite(lo[0] + hi[0] + lo[1] + hi[1])) return w;
+  const auto clampTo = [](double v, std::int64_t n) {
+    return static_cast<std::int64_t>(std::clamp(v, 0.0, static_cast<double>(n)));
+  };
+  w.c0 = clampTo(std::floor(lo[0]) - d.x0 - 1, d.width);
+  w.c1 = clampTo(std::ceil(hi[0]) - d.x0 + 1, d.width);
+  w.r0 = clampTo(std::floor(lo[1]) - d.z0 - 1, rows);
+  w.r1 = clampTo(std::ceil(hi[1]) - d.z0 + 1, rows);
+  return w;
+}
+
+// The colour of a floor tile, 0 for none.
+ImU32 FloorOf(char c) { return TermWindow::Deck::Walkable(c) ? kFloor : 0; }
+// The colour of a structure tile, 0 for none.
+ImU32 StructureOf(char c) {
+  for (const Structure& x : kStructure)
+    if (x.c == c) return x.col;
+  return 0;
+}
 
 // One round marker: its pick name is pre + name + post, its label the given one or the category's short label.
 void DrawMarker(Canvas& cv, const TermWindow& w, float x, float z, const std::string& cat, float radius,
@@ -120,7 +179,6 @@ void DrawMarker(Canvas& cv, const TermWindow& w, float x, float z, const std::st
 void TermWindow::Map(net::TermLink& link, float s) {
   const double now = ImGui::GetTime();
   MapRequests(link, now);
-  Categories();
   const ImGuiStyle& style = ImGui::GetStyle();
 
   // Row 1: the deck buttons.
@@ -184,7 +242,8 @@ void TermWindow::Map(net::TermLink& link, float s) {
 
   // Row 3: the title.
   const auto held = decks.find(viewLevel);
-  std::string title = "DECK " + std::to_string(DeckNo(viewLevel));
+  std::string& title = title_;
+  title.assign("DECK ").append(std::to_string(DeckNo(viewLevel)));
   if (held != decks.end() && !held->second.object["name"].str().empty())
     title.append(" - ").append(held->second.object["name"].str());
   if (ownKnown && ownLevel != viewLevel)
@@ -209,8 +268,8 @@ void TermWindow::Map(net::TermLink& link, float s) {
   ImDrawList* dl = cv.dl;
   dl->AddRectFilled(cv.min, cv.max, kBackground);
   dl->PushClipRect(cv.min, cv.max, true);
-  std::string guide;
-  const Steps path = Route(&guide);
+  std::string& guide = guide_;
+  const Steps& path = Route(&guide);
   if (held == decks.end()) {
     DrawText(dl, ImVec2(cv.min.x + 20, cv.min.y + 20), kPale, "Loading the deck ...");
     dl->PopClipRect();
@@ -221,20 +280,39 @@ void TermWindow::Map(net::TermLink& link, float s) {
     const std::size_t rowsShown = std::min(d.rows.size(), static_cast<std::size_t>(std::max(d.height, 0)));
     const double x0 = d.x0, z0 = d.z0;
 
-    // Floor: one rectangle per run of walkable tiles.
-    for (std::size_t r = 0; r < rowsShown; ++r) {
-      const std::string& row = d.rows[r];
-      for (std::size_t c = 0; c < row.size();) {
-        if (!Deck::Walkable(row[c])) {
-          ++c;
-          continue;
+    // Floor and structure: a rectangle per run of tiles of one colour in the rows and columns in view, sampled so
+    // that a sample covers about a pixel, and more coarsely while that gives too many rectangles.
+    const Window view = Visible(cv, d, static_cast<std::int64_t>(rowsShown));
+    std::size_t floors = 0;
+    const auto runs = [&](ImU32 (*colour)(char), std::int64_t step) {
+      // Samples on multiples of the step, so that they stay on the same tiles while the view pans.
+      for (std::int64_t r = view.r0 - view.r0 % step; r < view.r1; r += step) {
+        const std::string& row = d.rows[static_cast<std::size_t>(r)];
+        const std::int64_t end = std::min<std::int64_t>(view.c1, static_cast<std::int64_t>(row.size()));
+        const double za = z0 + double(r), zb = z0 + double(std::min<std::int64_t>(r + step, view.r1));
+        for (std::int64_t c = view.c0 - view.c0 % step; c < end;) {
+          const ImU32 col = colour(row[static_cast<std::size_t>(c)]);
+          std::int64_t e = c + step;
+          while (e < end && colour(row[static_cast<std::size_t>(e)]) == col) e += step;
+          e = std::min(e, end);
+          ImVec2 lo, hi;
+          if (col && cv.Box(x0 + double(c), za, x0 + double(e), zb, lo, hi)) {
+            if (spans_.size() >= kSpansMax) return false;
+            spans_.push_back(Span{lo.x, lo.y, hi.x, hi.y, col});
+          }
+          c = e;
         }
-        std::size_t e = c + 1;
-        while (e < row.size() && Deck::Walkable(row[e])) ++e;
-        cv.Rect(x0 + double(c), z0 + double(r), x0 + double(e), z0 + double(r) + 1, kFloor);
-        c = e;
       }
+      return true;
+    };
+    for (std::int64_t step = view.step;; step *= 2) {
+      spans_.clear();
+      if (!runs(FloorOf, step)) continue;
+      floors = spans_.size();
+      if (runs(StructureOf, step)) break;
     }
+    for (std::size_t i = 0; i < floors; ++i)
+      dl->AddRectFilled(ImVec2(spans_[i].x1, spans_[i].y1), ImVec2(spans_[i].x2, spans_[i].y2), spans_[i].col);
     // Room fills.
     const std::vector<net::Json>& rooms = d.object["rooms"].items;
     for (const net::Json& room : rooms) {
@@ -242,19 +320,8 @@ void TermWindow::Map(net::TermLink& link, float s) {
       const ImU32 col = cat.empty() ? kFloor : Opaque(Mixed(CategoryColour(cat, kRoomDefault), 78));
       cv.Rect(Coord(room[2]), Coord(room[3]), double(Coord(room[4])) + 1, double(Coord(room[5])) + 1, col);
     }
-    // Structure: one rectangle per run of one of "#", "L", "d", "S".
-    for (std::size_t r = 0; r < rowsShown; ++r) {
-      const std::string& row = d.rows[r];
-      for (std::size_t c = 0; c < row.size();) {
-        const Structure* st = nullptr;
-        for (const Structure& x : kStructure)
-          if (x.c == row[c]) st = &x;
-        std::size_t e = c + 1;
-        while (e < row.size() && row[e] == row[c]) ++e;
-        if (st) cv.Rect(x0 + double(c), z0 + double(r), x0 + double(e), z0 + double(r) + 1, st->col);
-        c = e;
-      }
-    }
+    for (std::size_t i = floors; i < spans_.size(); ++i)
+      dl->AddRectFilled(ImVec2(spans_[i].x1, spans_[i].y1), ImVec2(spans_[i].x2, spans_[i].y2), spans_[i].col);
     // Room outlines and names.
     const float f = std::max(std::min(16 * s, 1.1f * k), 10.0f);
     for (const net::Json& room : rooms) {
@@ -290,13 +357,10 @@ void TermWindow::Map(net::TermLink& link, float s) {
         DrawMarker(cv, *this, Coord(l[2]), Coord(l[3]), l[0].str(), m, "", l[1].str(), "", "");
     // The route, in pieces that share their end points.
     if (path.size() >= 2) {
-      std::vector<ImVec2> pts;
-      pts.reserve(std::min<std::size_t>(path.size(), kPolyPoints));
       for (std::size_t i = 0; i + 1 < path.size(); i += kPolyPoints - 1) {
-        pts.clear();
         for (std::size_t j = i; j < path.size() && j < i + kPolyPoints; ++j)
-          pts.push_back(cv.At(double(path[j].first) + 0.5, double(path[j].second) + 0.5));
-        dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), kRoute, ImDrawFlags_None, std::max(0.35f * k, 3.0f));
+          dl->PathLineTo(cv.At(double(path[j].first) + 0.5, double(path[j].second) + 0.5));
+        dl->PathStroke(kRoute, ImDrawFlags_None, std::max(0.35f * k, 3.0f));
       }
     }
     // The target.

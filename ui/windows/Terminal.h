@@ -40,6 +40,7 @@ class TermWindow {
     net::Json object;               // the whole plan object as it came
     float bow[2] = {0, 1};          // x, z
     float port[2] = {1, 0};
+    std::uint64_t serial = 0;  // a new number for each plan AddDeck stores; 0 for one made otherwise
 
     // Whether a tile character is walkable.
     static bool Walkable(char c);
@@ -100,11 +101,13 @@ class TermWindow {
   void AddDeck(const net::Json& deck);
   // The deck number shown for a level ("decks" of the map object), else the level.
   int DeckNo(int level) const;
-  // The guidance line for the target, and the path to draw on the viewed deck.
-  Steps Route(std::string* text) const;
+  // The guidance line for the target, and the path to draw on the viewed deck (valid until the next call). The
+  // path is searched again only when the plan, the own tile or the target tile changed.
+  const Steps& Route(std::string* text) const;
   // A "deckmap" or "deckpos" reply, at interface time now.
   void MapReply(const std::string& name, const net::Json& reply, double now);
-  // The position poll (more than a second after the last) and the plans the view lacks.
+  // The position poll (more than a second after the last, once that was answered or 30 s passed) and the plans the
+  // view lacks.
   void MapRequests(net::TermLink& link, double now);
   // Asks for the plan of a level, at most once per map page.
   void RequestDeck(net::TermLink& link, int level);
@@ -194,6 +197,22 @@ class TermWindow {
   bool asking_ = false;                      // the ask form was open in the last frame
   std::string label_;                        // widget labels, reused so that steady frames allocate nothing
   std::string caption_;                      // button captions, the same
+  std::string guide_;                        // the guidance line, the same
+  std::string title_;                        // the deck map's title, the same
+  bool posPending_ = false;                  // a "deckpos" was sent and its reply has not come
+  // The last path searched: on the plan with this serial, between these tiles.
+  struct RouteCache {
+    std::uint64_t serial = 0;
+    int x1 = 0, z1 = 0, x2 = 0, z2 = 0;
+    Steps steps;
+  };
+  mutable RouteCache route_;
+  // A screen rectangle of the plan's tiles (corners and packed colour), built each frame into a kept list.
+  struct Span {
+    float x1, y1, x2, y2;
+    std::uint32_t col;
+  };
+  std::vector<Span> spans_;
 };
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -18,8 +19,11 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "net/TermLink.h"
+#include "tests/support/CountingNew.h"
+#include "tests/support/FakeSideService.h"
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/JsonVariants.h"
+#include "tests/support/LinkFixture.h"
 #include "tests/ui/windows/DeckMapFixtures.h"
 #include "ui/windows/Terminal.h"
 
@@ -291,6 +295,7 @@ TEST(DeckRequests, OnePlanRequestPerLevelAndAPositionPollEverySecond) {
   for (double t : {0.2, 0.6, 1.0}) w.MapRequests(link, t);
   EXPECT_TRUE(Queued(link).empty()) << "plans held, no second passed";
   w.MapRequests(link, 1.01);
+  w.MapReply("deckpos", Parse(R"({"ok":false,"msg":"No answer."})"), 1.1);  // even a lost one is answered
   w.SetTarget("Sickbay", 2, 55.5f, 58.5f);
   for (double t : {1.2, 1.5, 1.9, 2.0, 2.02, 2.5, 3.0}) w.MapRequests(link, t);
   EXPECT_EQ(Queued(link), (std::vector<std::string>{"deckpos ", R"(deckmap "lv":2,"map":1011)", "deckpos "}));
@@ -347,6 +352,107 @@ TEST(DeckRequests, DeckposRepliesMoveThePlayerAndTheFollowingView) {
     w.MapReply("deckpos", Parse(R"({"ok":1,"lv":0})"), 0);
     EXPECT_TRUE(w.ownKnown) << you;
   }
+}
+
+TEST(DeckRequests, OnePositionPollAtATimeWhileTheLinkHoldsIt) {
+  net::TermLink link;
+  ui::TermWindow w = OnShip();
+  const auto polls = [&] {
+    const auto q = Queued(link);
+    return std::count(q.begin(), q.end(), "deckpos ");
+  };
+  // The link is stuck for 12 seconds: the window asks once, not once a second.
+  for (int i = 10; i <= 130; ++i) w.MapRequests(link, i / 10.0);
+  EXPECT_EQ(polls(), 1);
+  // Its answer (here the link's own for a lost request) lets the next go at once, then once a second again.
+  w.MapReply("deckpos", Parse(R"({"ok":false,"msg":"No answer."})"), 13.0);
+  w.MapRequests(link, 13.05);
+  EXPECT_EQ(polls(), 2);
+  w.MapReply("deckpos", Parse(R"({"ok":1,"lv":1,"x":53.5,"z":52.5})"), 13.2);
+  for (double t : {13.3, 13.6, 14.0}) w.MapRequests(link, t);
+  EXPECT_EQ(polls(), 2);
+  w.MapRequests(link, 14.1);
+  EXPECT_EQ(polls(), 3);
+  // A poll that is never answered (the link dropped its queue) is given up after 30 seconds.
+  for (int i = 142; i <= 440; ++i) w.MapRequests(link, i / 10.0);
+  EXPECT_EQ(polls(), 3);
+  w.MapRequests(link, 44.2);
+  EXPECT_EQ(polls(), 4);
+}
+
+TEST(DeckRequests, FollowMovesTheViewToAReportedLevelOtherThanTheShownOne) {
+  struct Case {
+    const char* what;
+    const char* you;  // the new page's "you" member, or none
+    bool clickOther;  // a deck button for level 2 turned following off
+    int view;         // after a "deckpos" on level 2
+  };
+  const Case cases[] = {
+      {"a page without you, the last own level 2", "", false, 2},
+      {"a page with you on level 2, level 1 shown first", R"(,"you":{"lv":2,"x":1,"z":1})", false, 2},
+      {"not following", "", true, 1},
+  };
+  for (const Case& c : cases) {
+    ui::TermWindow w = OnShip();
+    w.MapReply("deckpos", Parse(R"({"ok":1,"lv":2,"x":55,"z":52})"), 1);
+    ASSERT_EQ(w.viewLevel, 2) << c.what;
+    w.Fill(Parse(std::string(R"({"pages":[{"map":{"deck":)") + test::kDeckOne + c.you + "}}]}"));
+    ASSERT_EQ(w.viewLevel, 1) << c.what;
+    if (c.clickOther) {
+      w.viewLevel = 1;
+      w.follow = false;
+    }
+    w.MapReply("deckpos", Parse(R"({"ok":1,"lv":2,"x":55,"z":52})"), 2);
+    EXPECT_EQ(w.viewLevel, c.view) << c.what;
+    EXPECT_EQ(w.ownLevel, 2) << c.what;
+  }
+}
+
+// A terminal service on a sped-up clock that answers the first "deckpos" under another message id, so that the link
+// waits out three receive time-outs (0.9 s, 18 s on the clock) with the window's requests queued behind it.
+class DeckposStall : public test::LinkFixture {
+ protected:
+  DeckposStall() : LinkFixture({net::TermLink::kId}) {}
+  void TearDown() override {
+    link.Stop();
+    LinkFixture::TearDown();
+  }
+  test::SideAnswer Default(const test::SideRequest& r) override {
+    if (r.op == "pair") return test::SideReply(R"({"ok":true,"tok":"K1"})");
+    if (r.op == "deckpos")
+      return test::SideReply(R"({"ok":1,"lv":1,"x":53.5,"z":52.5})", deckpos++ ? 0 : net::TermLink::kId + 1);
+    return test::SideReply(R"({"ok":true})");
+  }
+  net::LinkOptions Stalling() const {
+    net::LinkOptions o = Options();
+    o.recvMs = 300;
+    return o;
+  }
+  std::atomic<int> deckpos{0};
+  net::TermLink link{Stalling()};
+};
+
+TEST_F(DeckposStall, OnlyOnePositionPollGoesAfterTheStall) {
+  link.Start("127.0.0.1", svc.Port(), "bob");
+  ASSERT_TRUE(test::PollUntil([&] { return link.paired.load(); }, 10000));
+  // The window's frames on the link's clock, until the stalled poll is answered (by the link: "No answer.").
+  ui::TermWindow w = OnShip();
+  bool answered = false;
+  ASSERT_TRUE(test::PollUntil(
+      [&] {
+        w.MapRequests(link, test::ClockSeconds(clock));
+        for (const net::TermLink::Reply& r : link.TakeInbox())
+          if (r.name == "deckpos") {
+            w.MapReply(r.name, r.json, test::ClockSeconds(clock));
+            answered = true;
+          }
+        return answered;
+      },
+      20000));
+  // Whatever was queued meanwhile goes out before the next two page polls.
+  const std::size_t polls = svc.Requests("poll").size();
+  ASSERT_TRUE(svc.WaitOp("poll", polls + 2, 10000));
+  EXPECT_EQ(svc.Requests("deckpos").size(), 1u);
 }
 
 TEST(DeckRequests, DeckmapRepliesStoreThePlanOrShowTheMessage) {
@@ -627,6 +733,61 @@ TEST(DeckRoute, LongNamesAreCutAtAWholeCharacter) {
   v.Route(&text);
   EXPECT_EQ(text.size(), 299u);
   EXPECT_EQ(text.substr(0, 45), "Sickbay: Deck 4. Walk to " + std::string(20, 'l'));
+}
+
+// Heap allocations made by f.
+template <typename F>
+long Allocations(F&& f) {
+  const long before = test::g_newCount.load();
+  test::g_countNew = true;
+  f();
+  test::g_countNew = false;
+  return test::g_newCount.load() - before;
+}
+
+TEST(DeckRoute, SearchedAgainOnlyWhenThePlanOrAnEndChanges) {
+  // A 1000 x 1000 open plan: one search allocates about 5 bytes a tile.
+  ui::TermWindow w;
+  w.Fill(Parse(R"({"pages":[{"map":{"deck":{"lv":0,"w":1000,"rows":)" + RowsOf(1000, "1000.") +
+               R"(},"you":{"lv":0,"x":0.5,"z":0.5}}}]})"));
+  w.SetTarget("Far", 0, 999.5f, 999.5f);
+  std::string text;
+  ASSERT_EQ(w.Route(&text).size(), 1999u);
+  EXPECT_EQ(Allocations([&] {
+              for (int i = 0; i < 20; ++i) ASSERT_EQ(w.Route(&text).size(), 1999u);
+            }),
+            0)
+      << "steady: no search";
+
+  // Each change gives the path a fresh search finds.
+  struct Case {
+    const char* what;
+    std::function<void(ui::TermWindow&)> change;
+    std::pair<int, int> from, to;
+    std::size_t steps;  // 0: none
+  };
+  const Case cases[] = {
+      {"the own tile", [](ui::TermWindow& v) { v.ownX = 10.9f; }, {10, 0}, {999, 999}, 1989},
+      {"within the own tile", [](ui::TermWindow& v) { v.ownX = 0.9f; }, {0, 0}, {999, 999}, 1999},
+      {"the target", [](ui::TermWindow& v) { v.SetTarget("Near", 0, 3.5f, 0.5f); }, {0, 0}, {3, 0}, 4},
+      {"a new plan of the level",
+       [](ui::TermWindow& v) {
+         v.AddDeck(Parse(R"({"lv":0,"w":1000,"rows":["1000.",)" + RowsOf(999, "1000#").substr(1) + "}"));
+       },
+       {},
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    ui::TermWindow v = w;
+    c.change(v);
+    const Steps& p = v.Route(&text);
+    ASSERT_EQ(p.size(), c.steps) << c.what;
+    if (c.steps) {
+      EXPECT_EQ(p.front(), c.from) << c.what;
+      EXPECT_EQ(p.back(), c.to) << c.what;
+    }
+  }
 }
 
 TEST(DeckRoute, NegativePositionsAreFloored) {
@@ -1165,7 +1326,15 @@ TEST_F(DeckMapTab, DeckButtonsSearchCategoriesWheelAndDrag) {
 
 TEST_F(DeckMapTab, PositionPollsOnlyWhileTheMapTabShows) {
   Open();
-  h.Frames(200, draw);  // 3.3 s
+  std::size_t answered = 0;  // the service answers each poll in the frame after it
+  const test::ImGuiHarness::Draw answering = [&] {
+    draw();
+    if (Sent("deckpos").size() > answered) {
+      ++answered;
+      Deliver("deckpos", R"({"ok":1,"lv":1,"x":53.5,"z":52.5})");
+    }
+  };
+  h.Frames(200, answering);  // 3.3 s
   const std::size_t polls = Sent("deckpos").size();
   EXPECT_GE(polls, 3u);
   EXPECT_LE(polls, 4u);
@@ -1189,6 +1358,83 @@ TEST_F(DeckMapTab, PositionPollsOnlyWhileTheMapTabShows) {
   const std::size_t after = Sent("deckpos").size();
   h.Frames(200, draw);
   EXPECT_EQ(Sent("deckpos").size(), after);
+}
+
+TEST_F(DeckMapTab, SteadyFramesWithARouteAllocateNothing) {
+  // The player in one corner of a 1000 x 1000 open plan, the target in the other.
+  Open(test::MapPage(R"({"deck":{"lv":0,"w":1000,"name":"Open Deck Of Many Names","rows":)" + RowsOf(1000, "1000.") +
+                     R"(},"you":{"lv":0,"x":0.5,"z":0.5},"decks":[{"lv":0,"deck":1}],
+    "cats":[["lift","Lift","#ff8000",""],["medical","Medical","#00ffff","+"]]})"));
+  w.SetTarget("The far corner", 0, 999.5f, 999.5f);
+  h.Record(false);
+  h.Frames(3, draw);
+  ASSERT_FALSE(Vertices(0xFF4DD3FF).empty()) << "the route";
+  const long n = Allocations([&] { h.Frames(20, draw); });
+  EXPECT_EQ(n, 0);
+  h.Record(true);
+}
+
+TEST_F(DeckMapTab, OneFrameDrawsABoundedNumberOfRectangles) {
+  // 5000 x 800 plans of tiles alternating in short periods, against one of floor only.
+  struct Case {
+    const char* period;
+    std::size_t most;  // rectangles of floor and structure
+  };
+  const Case cases[] = {{".", 800},     {".#", 20000},        {"..##", 20000},
+                        {".#d", 20000}, {"#.L.S.d.p", 20000}, {"....####", 20000}};
+  for (const Case& c : cases) {
+    std::string row;
+    while (row.size() < 5000) row += c.period;
+    row.resize(5000);
+    Open(test::MapPage(R"({"deck":{"lv":1,"w":5000,"rows":)" + RowsOf(800, row) + "}}"), 2);
+    ASSERT_EQ(w.decks.count(1), 1u) << c.period;
+    std::size_t rects = Vertices(kFloor).size();
+    for (ImU32 col : {0xFFB8862Au, 0xFFFFE3CFu, 0xFF2BB0F3u, 0xFF603A1Du}) rects += Vertices(col).size();
+    rects /= 4;
+    EXPECT_GT(rects, 0u) << c.period;
+    EXPECT_LE(rects, c.most) << c.period;
+  }
+}
+
+TEST_F(DeckMapTab, ZoomedInEveryRunInViewIsDrawn) {
+  // Rows of floor runs 1 to 7 tiles long between single walls, turned four ways, zoomed in and panned about: the
+  // floor rectangles drawn are those of every run whose rectangle meets the canvas.
+  std::vector<std::string> rows;
+  for (int r = 0; r < 40; ++r) {
+    std::string row;
+    while (row.size() < 60) row += std::string(static_cast<std::size_t>(r % 7 + 1), '.') + "#";
+    row.resize(60);
+    rows.push_back(row);
+  }
+  std::string json = "[";
+  for (const std::string& row : rows) json += (json.size() > 1 ? ",\"" : "\"") + row + "\"";
+  json += "]";
+  for (const char* dirs :
+       {"", R"(,"fwd":[1,0],"port":[0,-1])", R"(,"fwd":[0,-1],"port":[-1,0])", R"(,"fwd":[1,1],"port":[1,-1])"}) {
+    Open(test::MapPage(std::string(R"({"deck":{"lv":1,"x0":-30,"z0":1000,"w":60,"rows":)") + json + dirs + "}}"), 2);
+    for (const ImVec2 pan : {ImVec2(0, 0), ImVec2(1500, 1000), ImVec2(-1500, 900), ImVec2(-1200, -1000)}) {
+      w.zoom = 12;
+      w.panX = pan.x;
+      w.panY = pan.y;
+      h.Frames(2, draw);
+      const auto* c = Canvas();
+      ASSERT_NE(c, nullptr);
+      std::size_t expected = 0;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t i = 0; i < rows[r].size();) {
+          std::size_t e = i;
+          while (e < rows[r].size() && rows[r][e] == '.') ++e;
+          if (e > i) {
+            const ImVec2 a = On(-30.0f + float(i), 1000.0f + float(r)), b = On(-30.0f + float(e), 1001.0f + float(r));
+            expected += !(std::max(a.x, b.x) < c->min.x || std::min(a.x, b.x) > c->max.x ||
+                          std::max(a.y, b.y) < c->min.y || std::min(a.y, b.y) > c->max.y);
+          }
+          i = std::max(e, i + 1);
+        }
+      EXPECT_GT(expected, 0u) << dirs << " " << pan.x << "," << pan.y;
+      EXPECT_EQ(Vertices(kFloor).size(), 4 * expected) << dirs << " " << pan.x << "," << pan.y;
+    }
+  }
 }
 
 TEST_F(DeckMapTab, ServiceTextIsDrawnVerbatim) {
