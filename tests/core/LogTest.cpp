@@ -222,7 +222,11 @@ TEST(Log, CloseEndsTheFileNotTheTail) {
 // race shows the fault only now and then: each run is a child process of its own.
 TEST(Log, ThreadLogsWhileTheProcessExits) {
   const std::string path = testing::TempDir() + "exit.log";
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kRuns = 5;  // the race detector sees the clash without the crash, and each exit waits a second there
+#else
   constexpr int kRuns = 50;
+#endif
   for (int run = 0; run < kRuns; ++run) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
