@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/DisplayLoss.h"
 #include "app/Shell.h"
 #include "core/Log.h"
 #include "imgui.h"
@@ -124,7 +125,7 @@ void EndFrame(Shell& s) {
     }
     if (s.shots.OneShot()) s.running = false;
   }
-  SDL_GL_SwapWindow(s.window);
+  if (!DisplayLost()) SDL_GL_SwapWindow(s.window);
   s.pacer.Wait(s.frameCap);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Callbacks.h"
+#include "app/DisplayLoss.h"
 #include "app/Shell.h"
 #include "app/Startup.h"
 #include "app/UpdaterScreen.h"
@@ -334,13 +335,17 @@ int Shutdown(Shell& s) {
   s.mixer.Shutdown();
   s.session.Stop();
   s.sideWindows.Stop();  // its pictures are GL textures: before the context goes
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplSDL3_Shutdown();
-  ImGui::DestroyContext();
-  SDL_GL_DestroyContext(s.gl);
-  SDL_DestroyWindow(s.window);
-  SDL_Quit();
-  return s.exitCode;
+  // After a lost display every step below would call into X again: the process ends without them.
+  const bool lost = DisplayLost();
+  if (!lost) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL3_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DestroyContext(s.gl);
+    SDL_DestroyWindow(s.window);
+    SDL_Quit();
+  }
+  return lost ? kDisplayLostExit : s.exitCode;
 }
 
 }  // namespace app

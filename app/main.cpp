@@ -1,4 +1,5 @@
 // The Orvane Wars client: start-up, the frame loop and shutdown.
+#include "app/DisplayLoss.h"
 #include "app/Events.h"
 #include "app/FrameEnd.h"
 #include "app/FrameLoop.h"
@@ -9,16 +10,22 @@
 #include "app/SessionScreens.h"
 #include "app/Shell.h"
 #include "app/ViewFeed.h"
+#include "core/Log.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   app::Shell s;
   if (!app::StartUp(s, argc, argv)) return s.exitCode;
 
-  while (s.running) {
+  app::CatchDisplayLoss(s.window);  // a lost display then ends the loop, and the program as a quit does
+
+  while (s.running && !app::DisplayLost()) {
     app::CopySession(s);    // the session state and the in-world flag
     app::ScriptedInput(s);  // the due entries of "--keys"
     app::PassFlags(s);      // the login panel and the game interface
     app::PumpEvents(s);     // window, key and mouse events
+    if (app::DisplayLost()) break;
     if (app::Minimised(s)) continue;
     app::FeedViews(s);          // timers, size, labels and held keys
     app::DrawScene(s);          // the one 3D scene
@@ -35,4 +42,12 @@ int main(int argc, char** argv) {
   }
 
   return app::Shutdown(s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = Run(argc, argv);
+  core::LogClose();  // after the shell's links and helpers ended, their last lines still in the file
+  return code;
 }

@@ -11,23 +11,40 @@ namespace {
 
 constexpr std::size_t kTailLines = 200;
 
-std::mutex g_mu;
-std::FILE* g_file = nullptr;
-std::deque<std::string> g_tail;
+struct State {
+  std::mutex mu;
+  std::FILE* file = nullptr;
+  std::deque<std::string> tail;
+};
+
+// Made once and never destroyed: a thread may log until the process is gone, also while exit() runs the static
+// destructors. The static pointer keeps it reachable for the leak checker.
+State& Get() {
+  static State* const state = new State;
+  return *state;
+}
 
 }  // namespace
 
 void LogInit(const std::string& path, bool append) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  if (g_file) std::fclose(g_file);  // a second call replaces the file, it does not leak the first
-  g_file = nullptr;
+  State& st = Get();
+  std::lock_guard<std::mutex> lock(st.mu);
+  if (st.file) std::fclose(st.file);  // a second call replaces the file, it does not leak the first
+  st.file = nullptr;
   if (!append) {
     std::FILE* cut = std::fopen(path.c_str(), "w");
     if (!cut) return;
     std::fclose(cut);
   }
   // Always appending: another process writing the same file (the one that restarted this) never overwrites a line.
-  g_file = std::fopen(path.c_str(), "a");
+  st.file = std::fopen(path.c_str(), "a");
+}
+
+void LogClose() {
+  State& st = Get();
+  std::lock_guard<std::mutex> lock(st.mu);
+  if (st.file) std::fclose(st.file);
+  st.file = nullptr;
 }
 
 void Log(const char* format, ...) {
@@ -56,19 +73,21 @@ void Log(const char* format, ...) {
   line += "  ";
   line += msg;
 
-  std::lock_guard<std::mutex> lock(g_mu);
-  if (g_file) {
-    std::fprintf(g_file, "%s\n", line.c_str());
-    std::fflush(g_file);
+  State& st = Get();
+  std::lock_guard<std::mutex> lock(st.mu);
+  if (st.file) {
+    std::fprintf(st.file, "%s\n", line.c_str());
+    std::fflush(st.file);
   }
-  g_tail.push_back(std::move(line));
-  while (g_tail.size() > kTailLines) g_tail.pop_front();
+  st.tail.push_back(std::move(line));
+  while (st.tail.size() > kTailLines) st.tail.pop_front();
 }
 
 std::vector<std::string> LogTail(std::size_t n) {
-  std::lock_guard<std::mutex> lock(g_mu);
-  std::size_t k = n < g_tail.size() ? n : g_tail.size();
-  return std::vector<std::string>(g_tail.end() - static_cast<std::ptrdiff_t>(k), g_tail.end());
+  State& st = Get();
+  std::lock_guard<std::mutex> lock(st.mu);
+  std::size_t k = n < st.tail.size() ? n : st.tail.size();
+  return std::vector<std::string>(st.tail.end() - static_cast<std::ptrdiff_t>(k), st.tail.end());
 }
 
 }  // namespace core

@@ -11,6 +11,10 @@ namespace core {
 // the tail.
 void LogInit(const std::string& path, bool append = false);
 
+// Closes the log file; later lines are kept only in the tail. Logging stays safe from any thread until the
+// process is gone.
+void LogClose();
+
 // printf-style; the message is cut to 1023 bytes and its control bytes (other than a tab) become blanks, so an
 // entry is always one line. Safe from any thread.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
+
+#include "tests/support/Program.h"
 
 namespace {
 
@@ -195,6 +200,51 @@ TEST(Log, ThreadsKeepFileAndTailInSameOrder) {
     int t = -1, i = -1;
     ASSERT_EQ(std::sscanf(Msg(l).c_str(), "[t%d] line %d", &t, &i), 2) << l;
     EXPECT_EQ(i, next[t]++);
+  }
+}
+
+// The file keeps what came before the close; later lines (a thread still ending) reach the tail only.
+TEST(Log, CloseEndsTheFileNotTheTail) {
+  const std::string path = testing::TempDir() + "close.log";
+  core::LogInit(path);
+  core::Log("before");
+  core::LogClose();
+  core::Log("after");
+  core::LogClose();  // a second close does nothing
+  const std::vector<std::string> lines = Lines(ReadFile(path));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Msg(lines[0]), "before");
+  EXPECT_EQ(Msg(core::LogTail(1).at(0)), "after");
+}
+
+// The process ends (exit, as Xlib's handler of a lost display does) while a thread is still logging: the
+// logger's state outlives every static object, so the thread can log until the process is gone. One run of the
+// race shows the fault only now and then: each run is a child process of its own.
+TEST(Log, ThreadLogsWhileTheProcessExits) {
+  const std::string path = testing::TempDir() + "exit.log";
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kRuns = 5;  // the race detector sees the clash without the crash, and each exit waits a second there
+#else
+  constexpr int kRuns = 50;
+#endif
+  for (int run = 0; run < kRuns; ++run) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      core::LogInit(path);
+      static std::atomic<int> lines{0};
+      std::thread([] {
+        for (;;) {
+          core::Log("thread line %d", lines.load());
+          lines.fetch_add(1);
+        }
+      }).detach();
+      while (lines.load() < 300) std::this_thread::yield();  // the tail is full: each line drops the oldest
+      std::exit(0);
+    }
+    // The exit code; -1 for a crash, or for an exit hung past the deadline (a fault too).
+    EXPECT_EQ(test::WaitProgram(pid, 60), 0) << "run " << run;
+    if (HasFailure()) break;
   }
 }
 
