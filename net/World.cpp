@@ -101,6 +101,8 @@ void World::Open(const std::string& folder) {
   contactAges_.Rearm();
   socialAges_.Rearm();
   appeared_ = gone_ = patched_ = 0;
+  ++objectsSerial_;
+  ++spaceSerial_;
   folder_ = folder;
   capture_.Start(folder, kCaptureMax);
   captureStart_ = SteadyMs();
@@ -133,6 +135,9 @@ void World::Record(u32 id, const std::vector<u8>& payload) {
     msgIdsLogged_ = true;
     core::Log("[world] message ids: more than %zu; new ids are decoded but not counted (logged once)", kMsgIds);
   }
+  // The messages that change the objects or the space picture move their serials.
+  if (id == 18 || id == 115 || id == 116 || id == 317) ++objectsSerial_;
+  if (id == 111 || (id >= 171 && id <= 176) || id == 199) ++spaceSerial_;
   Apply(id, payload);
 }
 
@@ -166,6 +171,18 @@ void World::Clear() {
 std::vector<DrawObject> World::Objects() const {
   if (!test_.empty()) return test_;
   Lock l(mu_);
+  return DrawCopy();
+}
+
+bool World::Objects(std::vector<DrawObject>& list, u64& seen) const {
+  Lock l(mu_);
+  if (seen == objectsSerial_) return false;
+  seen = objectsSerial_;
+  list = test_.empty() ? DrawCopy() : test_;
+  return true;
+}
+
+std::vector<DrawObject> World::DrawCopy() const {
   std::vector<DrawObject> out;
   out.reserve(objects_.size());
   for (const auto& [id, o] : objects_) {
@@ -253,6 +270,7 @@ void World::StepLifts(float seconds) {
   Lock l(mu_);
   for (auto& [id, o] : objects_) {
     if (!IsLiftCar(o)) continue;
+    ++objectsSerial_;
     std::vector<u8>& r = o.record;
     auto h = liftHeights_.find(id);
     if (h == liftHeights_.end()) h = liftHeights_.emplace(id, float(i32(GetWord(r, 28)))).first;
@@ -290,6 +308,7 @@ void World::SetOwnRide(u32 car) {
   Lock l(mu_);
   auto own = objects_.find(ownId_);
   if (own != objects_.end() && own->second.record.size() >= 124) PutWord(own->second.record, 120, car);
+  ++objectsSerial_;
 }
 
 bool World::OwnRecord(std::vector<u8>& out) const {
@@ -487,6 +506,7 @@ void World::TestScene(u32 map, int b, int x, int z) {
   line.text = "On board the Meridian Dawn";
   AddChat(line);
   if (nextChat_ < 2) nextChat_ = 2;
+  ++objectsSerial_;
 }
 
 // ---- accessors ----
@@ -499,6 +519,7 @@ u32 World::OwnId() const {
 void World::SetOwnId(u32 id) {
   Lock l(mu_);
   ownId_ = id;
+  ++objectsSerial_;
 }
 
 void World::CloseShop() {

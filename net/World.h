@@ -200,6 +200,8 @@ class World {
 
   // ---- views ----
   std::vector<DrawObject> Objects() const;
+  // The same, copied only when the objects' serial moved from `seen` (which then takes it); true when copied.
+  bool Objects(std::vector<DrawObject>& list, u64& seen) const;
   std::vector<LiftCar> Lifts() const;
   void StepLifts(float seconds);
   u32 OwnRide() const;
@@ -219,6 +221,8 @@ class World {
   std::vector<NetAction> NetActions(u64 after) const;
   Recruit RecruitState() const;
   SpaceInfo Space() const;
+  // The same, copied only when the space picture's serial moved from `seen` (which then takes it).
+  bool Space(SpaceInfo& info, u64& seen) const;
   // Offline scene of a few people; call before any session thread runs.
   void TestScene(u32 map, int deckOrHeight, int x, int z);
 
@@ -331,6 +335,9 @@ class World {
   void KeptContact(u32 id, bool newest = true);
   void KeepChatText(std::string line);
   bool IsLiftCar(const WorldObject& o) const;
+  // The copies of the two views (mutex held).
+  std::vector<DrawObject> DrawCopy() const;
+  SpaceInfo SpaceCopy() const;
   // Record builders of the social and ship stages (mutex held).
   void ApplyMissions(const std::vector<u8>& payload);
   void ApplyRoster(const std::vector<u8>& payload);
@@ -354,6 +361,8 @@ class World {
   u32 ownId_ = 0;
   std::map<u32, WorldObject> objects_;
   Ledger objectAges_{kObjectCap};
+  u64 objectsSerial_ = 0;             // moves with every change of what Objects shows
+  u64 spaceSerial_ = 0;               // the same for Space
   std::map<u32, float> liftHeights_;  // lift cars of objects_ only
   std::map<u32, u32> counts_;
   std::map<u32, u32> longest_;
