@@ -19,12 +19,15 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define OVRN_SANITIZED 1
-#include <sanitizer/allocator_interface.h>
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define OVRN_SANITIZED 1
-#include <sanitizer/allocator_interface.h>
 #endif
+#endif
+
+#ifdef OVRN_SANITIZED
+// The sanitizers' count of the bytes their allocator hands out.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace wt;
@@ -417,7 +420,10 @@ TEST(WorldBounds, HostileFeedKeepsMemoryAndSessionFolderBounded) {
   EXPECT_LE(folder, World::kCaptureMax + World::kSaveMax);
   EXPECT_LE(std::filesystem::file_size(dir + "/capture.bin"), World::kCaptureMax);
   EXPECT_EQ(Logged("capture stopped at"), 1);
-#ifndef OVRN_SANITIZED
+#ifdef OVRN_SANITIZED
+  // The sanitizer's quarantine of freed blocks and its shadow memory (over 350 MiB here) stand on top.
+  EXPECT_LT(peak, 2 * 768 * kMiB);
+#else
   EXPECT_LT(peak, 768 * kMiB);
 #endif
 }
