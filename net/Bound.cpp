@@ -33,28 +33,17 @@ void Ledger::Clear() {
   logged_ = false;
 }
 
-void Ledger::Note(const char* how) {
-  ++drops_;
-  if (logged_) return;
-  logged_ = true;
-  core::Log("[world] %s: more than %zu entries or %zu bytes; %s (logged once)", cap_.what, cap_.entries, cap_.bytes,
-            how);
-}
-
 bool Ledger::Over(u32 keep, u32& victim) {
   if (keys_.size() <= cap_.entries && bytes_ <= cap_.bytes) return false;
   for (const auto& [age, key] : order_) {
     if (key == keep) continue;
     victim = key;
-    Note("the oldest are dropped");
+    if (!logged_)
+      core::Log("[world] %s: more than %zu entries or %zu bytes; the oldest are dropped (logged once)", cap_.what,
+                cap_.entries, cap_.bytes);
+    logged_ = true;
     return true;
   }
-  return false;
-}
-
-bool Ledger::Admit(u32 key) {
-  if (Has(key) || keys_.size() < cap_.entries) return true;
-  Note("new ones are refused");
   return false;
 }
 

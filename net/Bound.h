@@ -29,30 +29,33 @@ class Ledger {
   // Only the latter: a new session logs its first drop.
   void Rearm() { logged_ = false; }
   // While the table is over its cap: true with the oldest key other than `keep` in `victim`; the first drop of a
-  // session is logged. The caller erases the victim from its tables and calls Drop.
+  // session is logged.
   bool Over(u32 keep, u32& victim);
-  // True when one more key may join without passing the entry cap; otherwise logs (once) and counts a refusal.
-  bool Admit(u32 key);
+  // Hands the oldest keys but `keep` to `erase` (which takes them out of the caller's tables) and drops them, while
+  // the table is over its cap.
+  template <class Erase>
+  void Trim(u32 keep, Erase erase) {
+    u32 victim = 0;
+    while (Over(keep, victim)) {
+      erase(victim);
+      Drop(victim);
+    }
+  }
 
   bool Has(u32 key) const { return keys_.count(key) != 0; }
   std::size_t Entries() const { return keys_.size(); }
   std::size_t Bytes() const { return bytes_; }
-  u64 Drops() const { return drops_; }
-  const Cap& Limit() const { return cap_; }
 
  private:
   struct Entry {
     u64 age = 0;
     std::size_t bytes = 0;
   };
-  void Note(const char* how);
-
   Cap cap_;
   std::map<u32, Entry> keys_;
   std::map<u64, u32> order_;  // age -> key, oldest first
   u64 next_ = 0;
   std::size_t bytes_ = 0;
-  u64 drops_ = 0;
   bool logged_ = false;
 };
 

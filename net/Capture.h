@@ -28,7 +28,6 @@ class Capture {
   bool IsOpen() const { return file_ != nullptr; }
   // Appends one record; a record that would pass the byte cap closes the file instead, with one log line.
   void Write(u32 ms, u32 id, const std::vector<u8>& payload);
-  std::size_t Bytes() const { return bytes_; }
 
  private:
   std::FILE* file_ = nullptr;

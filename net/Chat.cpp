@@ -181,12 +181,10 @@ void World::ApplyPanel(const std::vector<u8>& p) {
     haveLast = true;
   }
   previous = std::move(current);
-  u32 victim = 0;
-  while (panelAges_.Over(panel, victim)) {
+  panelAges_.Trim(panel, [this](u32 victim) {
     panelCounts_.erase(victim);
     panelsSeen_.erase(victim);
-    panelAges_.Drop(victim);
-  }
+  });
 }
 
 }  // namespace net

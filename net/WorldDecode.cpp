@@ -249,8 +249,10 @@ void World::KeptObject(u32 id, bool newest) {
     objectAges_.Put(id, bytes);
   else
     objectAges_.Resize(id, bytes);
-  u32 victim = 0;
-  while (objectAges_.Over(ownId_, victim)) EraseObject(victim);
+  objectAges_.Trim(ownId_, [this](u32 victim) {
+    objects_.erase(victim);
+    liftHeights_.erase(victim);
+  });
 }
 
 void World::EraseObject(u32 id) {
@@ -269,13 +271,11 @@ void World::KeptContact(u32 id, bool newest) {
     contactAges_.Put(id, bytes);
   else
     contactAges_.Resize(id, bytes);
-  u32 victim = 0;
-  while (contactAges_.Over(ownShip_, victim)) {
+  contactAges_.Trim(ownShip_, [this](u32 victim) {
     contacts_.erase(victim);
     contactRecs_.erase(victim);
     contactExt_.erase(victim);
-    contactAges_.Drop(victim);
-  }
+  });
 }
 
 void World::PatchObject(const std::vector<u8>& p) {

@@ -210,11 +210,7 @@ void World::ApplyContact(const std::vector<u8>& p) {
   for (const std::string& t : c.texts) bytes += t.size();
   socialAges_.Put(c.id, bytes);
   social_.contacts[c.id] = std::move(c);
-  u32 victim = 0;
-  while (socialAges_.Over(social_.lastContact, victim)) {
-    social_.contacts.erase(victim);
-    socialAges_.Drop(victim);
-  }
+  socialAges_.Trim(social_.lastContact, [this](u32 victim) { social_.contacts.erase(victim); });
   ++social_.contactSerial;
 }
 

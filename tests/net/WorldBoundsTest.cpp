@@ -137,8 +137,7 @@ TEST(Ledger, DropsTheOldestButTheKeptKeyAndLogsTheFirstDropOnce) {
     std::vector<u32> left;
     for (u32 k = 1; k <= c.keys; ++k) {
       ages.Put(k, c.size);
-      u32 victim = 0;
-      while (ages.Over(1, victim)) ages.Drop(victim);
+      ages.Trim(1, [](u32) {});
     }
     for (u32 k = 1; k <= c.keys; ++k)
       if (ages.Has(k)) left.push_back(k);
@@ -163,8 +162,6 @@ TEST(Ledger, ReplacedKeysTurnNewestAndResizesCount) {
   ages.Drop(victim);
   EXPECT_FALSE(ages.Over(0, victim));
   EXPECT_EQ(ages.Bytes(), 40u);
-  EXPECT_TRUE(ages.Admit(3));  // held
-  EXPECT_FALSE(ages.Admit(9));
   ages.Clear();
   EXPECT_EQ(ages.Entries(), 0u);
   EXPECT_EQ(ages.Bytes(), 0u);
