@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/Log.h"
+
 namespace net {
 
 namespace {
@@ -18,11 +20,13 @@ void Put32(u8* out, u32 v) {
 
 }  // namespace
 
-bool Capture::Start(const std::string& folder) {
+bool Capture::Start(const std::string& folder, std::size_t maxBytes) {
   Close();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   file_ = std::fopen((folder + "/capture.bin").c_str(), "wb");
+  bytes_ = 0;
+  max_ = maxBytes;
   return file_ != nullptr;
 }
 
@@ -33,6 +37,12 @@ void Capture::Close() {
 
 void Capture::Write(u32 ms, u32 id, const std::vector<u8>& payload) {
   if (!file_) return;
+  if (payload.size() + 12 > max_ - bytes_) {
+    core::Log("[world] capture stopped at %zu bytes: the next record would pass its cap of %zu", bytes_, max_);
+    Close();
+    return;
+  }
+  bytes_ += 12 + payload.size();
   u8 head[12];
   Put32(head, ms);
   Put32(head + 4, id);
@@ -84,12 +94,16 @@ std::string ObjectsJson(const std::map<u32, WorldObject>& objects) {
   return s;
 }
 
-std::vector<u8> ObjectsBin(const std::map<u32, WorldObject>& objects) {
+std::vector<u8> ObjectsBin(const std::map<u32, WorldObject>& objects, std::size_t maxBytes) {
   std::vector<u8> out;
   std::size_t total = 0;
-  for (const auto& kv : objects) total += 12 + kv.second.record.size();
+  for (const auto& kv : objects) {
+    if (12 + kv.second.record.size() > maxBytes - total) break;
+    total += 12 + kv.second.record.size();
+  }
   out.reserve(total);
   for (const auto& [id, o] : objects) {
+    if (out.size() + 12 + o.record.size() > total) break;
     Put32(out, id);
     Put32(out, o.kind);
     Put32(out, u32(o.record.size()));

@@ -13,6 +13,13 @@ constexpr std::size_t kPanelLines = 60;
 constexpr std::size_t kPanelLineSize = 128;
 constexpr std::size_t kPanelSize = 4 + kPanelLines * kPanelLineSize;
 constexpr std::size_t kPostedMax = 600;
+// Job lines gathered before their closing line: beyond these the newer ones are refused.
+constexpr std::size_t kJobLines = 256;
+constexpr std::size_t kJobBytes = 256 * 1024;
+// Chat text kept for the saved world; beyond it the oldest quarter goes.
+constexpr std::size_t kChatTextBytes = std::size_t(4) << 20;
+
+std::size_t TextBytes(const ChatLine& l) { return l.channel.size() + l.speaker.size() + l.text.size(); }
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -25,8 +32,24 @@ bool IsKnownChannel(const std::string& c) {
 }  // namespace
 
 void World::AddChat(ChatLine line) {
+  chatBytes_ += TextBytes(line);
   chat_.push_back(std::move(line));
-  if (chat_.size() > kChatMax) chat_.erase(chat_.begin(), chat_.begin() + kChatDrop);
+  std::size_t drop = chat_.size() > kChatMax ? kChatDrop : 0;
+  std::size_t bytes = chatBytes_;
+  for (std::size_t i = 0; i < drop; ++i) bytes -= TextBytes(chat_[i]);
+  while (bytes > kChatBytes && drop + 1 < chat_.size()) bytes -= TextBytes(chat_[drop++]);
+  chat_.erase(chat_.begin(), chat_.begin() + std::ptrdiff_t(drop));
+  chatBytes_ = bytes;
+}
+
+void World::KeepChatText(std::string line) {
+  chatTextBytes_ += line.size() + 1;
+  chatText_.push_back(std::move(line));
+  if (chatTextBytes_ <= kChatTextBytes) return;
+  std::size_t drop = 0;
+  while (drop + 1 < chatText_.size() && chatTextBytes_ > kChatTextBytes * 3 / 4)
+    chatTextBytes_ -= chatText_[drop++].size() + 1;
+  chatText_.erase(chatText_.begin(), chatText_.begin() + std::ptrdiff_t(drop));
 }
 
 void World::AddSystemLine(const std::string& speaker, const std::string& text) {
@@ -96,7 +119,12 @@ bool World::TakeJobLine(const std::string& text) {
   if (at == std::string::npos || at > 8) return false;
   std::string job = text.substr(at + 5);
   if (StartsWith(job, "H") || StartsWith(job, "E")) jobPending_.clear();
-  jobPending_.push_back(job);
+  std::size_t held = job.size();
+  for (const std::string& j : jobPending_) held += j.size();
+  if (jobPending_.size() < kJobLines && held <= kJobBytes)
+    jobPending_.push_back(job);
+  else if (!StartsWith(job, "Z"))
+    return true;  // an endless board: taken, not kept
   if (StartsWith(job, "Z")) {
     jobBoard_ = jobPending_;
     jobPending_.clear();
@@ -117,6 +145,9 @@ void World::ApplyPanel(const std::vector<u8>& p) {
   std::map<std::string, int>& previous = panelCounts_[panel];
   bool first = previous.empty() && !panelsSeen_.count(panel);
   panelsSeen_.insert(panel);
+  std::size_t panelBytes = 0;
+  for (const std::string& s : lines) panelBytes += s.size() + sizeof(std::string);
+  panelAges_.Put(panel, panelBytes);
   std::map<std::string, int> current;
   for (const std::string& s : lines)
     if (!s.empty()) ++current[s];
@@ -136,6 +167,7 @@ void World::ApplyPanel(const std::vector<u8>& p) {
     if (TakeJobLine(s)) continue;
     if (StartsWith(s, "  ") && haveLast) {
       chat_.back().text += ' ' + s.substr(2);
+      chatBytes_ += s.size() - 1;
       panelPosted_.insert(s);
       continue;
     }
@@ -149,6 +181,10 @@ void World::ApplyPanel(const std::vector<u8>& p) {
     haveLast = true;
   }
   previous = std::move(current);
+  panelAges_.Trim(panel, [this](u32 victim) {
+    panelCounts_.erase(victim);
+    panelsSeen_.erase(victim);
+  });
 }
 
 }  // namespace net

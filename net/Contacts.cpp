@@ -93,6 +93,18 @@ void World::ParseContact(u32 id) {
 
 SpaceInfo World::Space() const {
   std::lock_guard<std::mutex> l(mu_);
+  return SpaceCopy();
+}
+
+bool World::Space(SpaceInfo& info, u64& seen) const {
+  std::lock_guard<std::mutex> l(mu_);
+  if (seen == spaceSerial_) return false;
+  seen = spaceSerial_;
+  info = SpaceCopy();
+  return true;
+}
+
+SpaceInfo World::SpaceCopy() const {
   SpaceInfo s;
   s.appeared = appeared_;
   s.gone = gone_;

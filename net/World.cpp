@@ -1,5 +1,6 @@
 #include "net/World.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -65,7 +66,10 @@ double World::Now() const {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void World::MarkDecoded(u32 id) { inspector_[id].decoded = true; }
+void World::MarkDecoded(u32 id) {
+  auto m = inspector_.find(id);
+  if (m != inspector_.end()) m->second.decoded = true;
+}
 
 bool World::IsLiftCar(const WorldObject& o) const {
   return o.kind == 5 && o.id != ownId_ && o.record.size() >= 136 && IsLiftModel(GetWord(o.record, 132));
@@ -77,20 +81,30 @@ void World::Open(const std::string& folder) {
   Lock l(mu_);
   capture_.Close();
   objects_.clear();
+  objectAges_.Clear();
+  liftHeights_.clear();
   counts_.clear();
   longest_.clear();
+  msgIdsLogged_ = false;
   chatText_.clear();
+  chatTextBytes_ = 0;
   chat_.clear();
+  chatBytes_ = 0;
   panelCounts_.clear();
   panelsSeen_.clear();
+  panelAges_.Clear();
   panelPosted_.clear();
   locations_.clear();
   charBlock_.clear();
   shop_ = ShopState{};
-  contacts_.clear();
+  contacts_.clear();  // their records stay, and so does their ledger: only the drop notice is rearmed
+  contactAges_.Rearm();
+  socialAges_.Rearm();
   appeared_ = gone_ = patched_ = 0;
+  ++objectsSerial_;
+  ++spaceSerial_;
   folder_ = folder;
-  capture_.Start(folder);
+  capture_.Start(folder, kCaptureMax);
   captureStart_ = SteadyMs();
 }
 
@@ -98,14 +112,32 @@ void World::Record(u32 id, const std::vector<u8>& payload) {
   Lock l(mu_);
   if (capture_.IsOpen()) capture_.Write(u32(SteadyMs() - captureStart_), id, payload);
   u32 size = payload.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(payload.size());
-  ++counts_[id];
-  u32& lg = longest_[id];
-  if (size > lg) lg = size;
-  MsgRec& m = inspector_[id];
-  ++m.count;
-  if (size > m.longest) m.longest = size;
-  m.sequence = ++sequence_;
-  if (payload.size() <= kInspectorBody) m.body = payload;
+  bool refused = false;
+  if (counts_.count(id) || counts_.size() < kMsgIds) {
+    ++counts_[id];
+    u32& lg = longest_[id];
+    if (size > lg) lg = size;
+  } else {
+    refused = true;
+  }
+  auto m = inspector_.find(id);
+  if (m == inspector_.end() && inspector_.size() < kMsgIds) m = inspector_.emplace(id, MsgRec{}).first;
+  if (m != inspector_.end()) {
+    ++m->second.count;
+    if (size > m->second.longest) m->second.longest = size;
+    m->second.sequence = ++sequence_;
+    if (payload.size() <= kInspectorBody) m->second.body = payload;
+    ++inspectorSerial_;
+  } else {
+    refused = true;
+  }
+  if (refused && !msgIdsLogged_) {
+    msgIdsLogged_ = true;
+    core::Log("[world] message ids: more than %zu; new ids are decoded but not counted (logged once)", kMsgIds);
+  }
+  // The messages that change the objects or the space picture move their serials.
+  if (id == 18 || id == 115 || id == 116 || id == 317) ++objectsSerial_;
+  if (id == 111 || (id >= 171 && id <= 176) || id == 199) ++spaceSerial_;
   Apply(id, payload);
 }
 
@@ -113,16 +145,19 @@ void World::Save() {
   Lock l(mu_);
   if (folder_.empty()) return;
   std::string base = folder_ + "/";
-  std::string s = StatsJson(counts_, longest_);
-  WriteWhole(base + "stats.json", s.data(), s.size(), true);
-  s = ObjectsJson(objects_);
-  WriteWhole(base + "objects.json", s.data(), s.size(), true);
-  std::vector<u8> b = ObjectsBin(objects_);
+  // The text files are small by the caps of their tables; "objects.bin" takes what remains of kSaveMax.
+  const std::string texts[4] = {StatsJson(counts_, longest_), ObjectsJson(objects_), JoinLines(chatText_),
+                                JoinLines(locations_)};
+  const char* const names[4] = {"stats.json", "objects.json", "chat.txt", "locations.txt"};
+  std::size_t left = kSaveMax;
+  for (int i = 0; i < 4; ++i) {
+    const std::string& s = texts[i];
+    const std::size_t n = std::min(s.size(), left);
+    WriteWhole(base + names[i], s.data(), n, true);
+    left -= n;
+  }
+  std::vector<u8> b = ObjectsBin(objects_, left);
   WriteWhole(base + "objects.bin", b.data(), b.size(), false);
-  s = JoinLines(chatText_);
-  WriteWhole(base + "chat.txt", s.data(), s.size(), true);
-  s = JoinLines(locations_);
-  WriteWhole(base + "locations.txt", s.data(), s.size(), true);
   core::Log("World data saved to %s (%zu objects)", folder_.c_str(), objects_.size());
 }
 
@@ -136,6 +171,18 @@ void World::Clear() {
 std::vector<DrawObject> World::Objects() const {
   if (!test_.empty()) return test_;
   Lock l(mu_);
+  return DrawCopy();
+}
+
+bool World::Objects(std::vector<DrawObject>& list, u64& seen) const {
+  Lock l(mu_);
+  if (seen == objectsSerial_) return false;
+  seen = objectsSerial_;
+  list = test_.empty() ? DrawCopy() : test_;
+  return true;
+}
+
+std::vector<DrawObject> World::DrawCopy() const {
   std::vector<DrawObject> out;
   out.reserve(objects_.size());
   for (const auto& [id, o] : objects_) {
@@ -223,6 +270,7 @@ void World::StepLifts(float seconds) {
   Lock l(mu_);
   for (auto& [id, o] : objects_) {
     if (!IsLiftCar(o)) continue;
+    ++objectsSerial_;
     std::vector<u8>& r = o.record;
     auto h = liftHeights_.find(id);
     if (h == liftHeights_.end()) h = liftHeights_.emplace(id, float(i32(GetWord(r, 28)))).first;
@@ -260,6 +308,7 @@ void World::SetOwnRide(u32 car) {
   Lock l(mu_);
   auto own = objects_.find(ownId_);
   if (own != objects_.end() && own->second.record.size() >= 124) PutWord(own->second.record, 120, car);
+  ++objectsSerial_;
 }
 
 bool World::OwnRecord(std::vector<u8>& out) const {
@@ -455,8 +504,9 @@ void World::TestScene(u32 map, int b, int x, int z) {
   line.time = i64(std::time(nullptr)) + 3600;
   line.kind = 2;
   line.text = "On board the Meridian Dawn";
-  chat_.push_back(line);
+  AddChat(line);
   if (nextChat_ < 2) nextChat_ = 2;
+  ++objectsSerial_;
 }
 
 // ---- accessors ----
@@ -469,6 +519,7 @@ u32 World::OwnId() const {
 void World::SetOwnId(u32 id) {
   Lock l(mu_);
   ownId_ = id;
+  ++objectsSerial_;
 }
 
 void World::CloseShop() {
@@ -479,6 +530,27 @@ void World::CloseShop() {
 std::map<u32, World::MsgRec> World::Inspector() const {
   Lock l(mu_);
   return inspector_;
+}
+
+bool World::InspectorRows(std::map<u32, MsgRec>& rows, u64& seen) const {
+  Lock l(mu_);
+  if (seen == inspectorSerial_) return false;
+  seen = inspectorSerial_;
+  rows.clear();
+  for (const auto& [id, m] : inspector_) {
+    MsgRec& r = rows[id];
+    r.count = m.count;
+    r.longest = m.longest;
+    r.sequence = m.sequence;
+    r.decoded = m.decoded;
+  }
+  return true;
+}
+
+std::vector<u8> World::InspectorBody(u32 id) const {
+  Lock l(mu_);
+  auto m = inspector_.find(id);
+  return m != inspector_.end() ? m->second.body : std::vector<u8>{};
 }
 
 World::TradeState World::Trade() const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/Bound.h"
 #include "net/Capture.h"
 #include "net/WorldRecords.h"
 #include "net/WorldTypes.h"
@@ -169,8 +170,19 @@ class World {
   // ---- end of the ship, crew and economy records ----
 
   static constexpr std::size_t kInspectorBody = 16384;
-  static constexpr std::size_t kChatMax = 500;   // more lines than this ...
-  static constexpr std::size_t kChatDrop = 100;  // ... drop this many oldest
+  static constexpr std::size_t kChatMax = 500;                     // more lines than this ...
+  static constexpr std::size_t kChatDrop = 100;                    // ... drop this many oldest
+  static constexpr std::size_t kChatBytes = std::size_t(8) << 20;  // chat text kept, the oldest lines dropped beyond
+  // Caps of the tables filled under server ids, far above what a game server sends: ids beyond kMsgIds are
+  // decoded but neither counted nor kept; the other tables drop their oldest entries.
+  static constexpr std::size_t kMsgIds = 1024;
+  static constexpr Cap kObjectCap{8192, std::size_t(48) << 20, "world objects"};
+  static constexpr Cap kContactCap{2048, std::size_t(32) << 20, "space contacts"};
+  static constexpr Cap kSocialCap{1024, std::size_t(1) << 20, "social contacts"};
+  static constexpr Cap kPanelCap{64, std::size_t(1) << 20, "text panels"};
+  // The session folder: the capture stops at kCaptureMax, the saved files stay within kSaveMax.
+  static constexpr std::size_t kCaptureMax = std::size_t(128) << 20;
+  static constexpr std::size_t kSaveMax = std::size_t(64) << 20;
 
   World();
   World(const World&) = delete;
@@ -188,6 +200,8 @@ class World {
 
   // ---- views ----
   std::vector<DrawObject> Objects() const;
+  // The same, copied only when the objects' serial moved from `seen` (which then takes it); true when copied.
+  bool Objects(std::vector<DrawObject>& list, u64& seen) const;
   std::vector<LiftCar> Lifts() const;
   void StepLifts(float seconds);
   u32 OwnRide() const;
@@ -207,6 +221,8 @@ class World {
   std::vector<NetAction> NetActions(u64 after) const;
   Recruit RecruitState() const;
   SpaceInfo Space() const;
+  // The same, copied only when the space picture's serial moved from `seen` (which then takes it).
+  bool Space(SpaceInfo& info, u64& seen) const;
   // Offline scene of a few people; call before any session thread runs.
   void TestScene(u32 map, int deckOrHeight, int x, int z);
 
@@ -217,6 +233,11 @@ class World {
   void CloseShop();
   std::vector<std::string> JobBoard(int* counter) const;
   std::map<u32, MsgRec> Inspector() const;
+  // The inspector's rows without their bodies, copied only when its serial moved from `seen` (which then takes
+  // it); true when `rows` was copied.
+  bool InspectorRows(std::map<u32, MsgRec>& rows, u64& seen) const;
+  // The last body kept of `id`; empty when none.
+  std::vector<u8> InspectorBody(u32 id) const;
   TradeState Trade() const;
   std::map<int, int> Hardpoints() const;
   FacRec Faction(int slot) const;
@@ -232,6 +253,8 @@ class World {
   // ---- views of the social and account stage (WorldSocial.cpp) ----
   Popup LastPopup() const;
   std::vector<Contact> Contacts() const;  // ascending id
+  // The same, copied only when the contacts' serial moved from `seen` (which then takes it); true when copied.
+  bool Contacts(std::vector<Contact>& list, u64& seen) const;
   u32 LastContactId() const;
   MailBox Mail() const;
   MailMsg MailRead() const;
@@ -306,7 +329,15 @@ class World {
   void ApplyOnline(const std::vector<u8>& payload);
   void ApplyOwnShip(const std::vector<u8>& payload);
   void PatchObject(const std::vector<u8>& payload);
+  // Bookkeeping of the bounded tables: a new or changed entry, then the oldest dropped while over the cap.
+  void KeptObject(u32 id, bool newest = true);
+  void EraseObject(u32 id);
+  void KeptContact(u32 id, bool newest = true);
+  void KeepChatText(std::string line);
   bool IsLiftCar(const WorldObject& o) const;
+  // The copies of the two views (mutex held).
+  std::vector<DrawObject> DrawCopy() const;
+  SpaceInfo SpaceCopy() const;
   // Record builders of the social and ship stages (mutex held).
   void ApplyMissions(const std::vector<u8>& payload);
   void ApplyRoster(const std::vector<u8>& payload);
@@ -329,12 +360,18 @@ class World {
 
   u32 ownId_ = 0;
   std::map<u32, WorldObject> objects_;
-  std::map<u32, float> liftHeights_;
+  Ledger objectAges_{kObjectCap};
+  u64 objectsSerial_ = 0;             // moves with every change of what Objects shows
+  u64 spaceSerial_ = 0;               // the same for Space
+  std::map<u32, float> liftHeights_;  // lift cars of objects_ only
   std::map<u32, u32> counts_;
   std::map<u32, u32> longest_;
   std::vector<std::string> chatText_;  // "speaker: text" for the capture
+  std::size_t chatTextBytes_ = 0;
   std::vector<ChatLine> chat_;
+  std::size_t chatBytes_ = 0;  // text bytes of chat_
   std::map<u32, std::map<std::string, int>> panelCounts_;
+  Ledger panelAges_{kPanelCap};  // of panelCounts_ and panelsSeen_
   std::set<u32> panelsSeen_;
   std::set<std::string> panelPosted_;
   u64 nextChat_ = 1;
@@ -345,6 +382,7 @@ class World {
   std::map<u32, SpaceContact> contacts_;
   std::map<u32, std::vector<u8>> contactRecs_;
   std::map<u32, std::vector<u8>> contactExt_;
+  Ledger contactAges_{kContactCap};  // of contacts_, contactRecs_ and contactExt_
   std::vector<CombatEvent> combat_;
   u64 combatCount_ = 0;
   u32 ownShip_ = 0;
@@ -368,6 +406,8 @@ class World {
   u32 status_ = 0;
   i32 appeared_ = 0, gone_ = 0, patched_ = 0;
   std::map<u32, MsgRec> inspector_;
+  u64 inspectorSerial_ = 0;
+  bool msgIdsLogged_ = false;
 
   // ---- state of the social and account stage (WorldSocial.cpp) ----
   std::vector<Round> rounds_;
@@ -376,6 +416,7 @@ class World {
   u64 actionCount_ = 0;
   Recruit recruit_;
   rec::SocialState social_;
+  Ledger socialAges_{kSocialCap};  // of social_.contacts
   rec::KeptValues kept_;
   // ---- end of the social and account state ----
 

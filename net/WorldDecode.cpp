@@ -13,6 +13,9 @@ namespace {
 
 // Largest total of one frame; no patch may reach beyond it.
 constexpr std::size_t kFrameLimit = 1048576;
+// Location lines kept for the saved world (each 128 hex digits): beyond the first, the oldest go.
+constexpr std::size_t kLocationsMax = 4096;
+constexpr std::size_t kLocationsDrop = 1024;
 
 // True when [off, off + len) lies within `size`, computed without overflow.
 bool Fits(std::size_t off, std::size_t len, std::size_t size) { return off <= size && len <= size - off; }
@@ -28,10 +31,15 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
         o.kind = 5;
         o.id = ownId_ != 0 ? ownId_ : Word(p, 132);
         o.record.assign(p.begin() + 4, p.end());
-        objects_[o.id] = std::move(o);
+        u32 oid = o.id;
+        objects_[oid] = std::move(o);
+        KeptObject(oid);
       }
       break;
-    case 109: locations_.push_back(Hex(p.data(), std::min<std::size_t>(n, 64))); break;
+    case 109:
+      locations_.push_back(Hex(p.data(), std::min<std::size_t>(n, 64)));
+      if (locations_.size() > kLocationsMax) locations_.erase(locations_.begin(), locations_.begin() + kLocationsDrop);
+      break;
     case 111:
       if (n >= 192) ApplyOwnShip(p);
       break;
@@ -41,8 +49,10 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
         o.kind = Word(p, 0);
         o.id = Word(p, 4);
         o.record.assign(p.begin() + 8, p.end());
-        liftHeights_.erase(o.id);
-        objects_[o.id] = std::move(o);
+        u32 oid = o.id;
+        liftHeights_.erase(oid);
+        objects_[oid] = std::move(o);
+        KeptObject(oid);
       }
       break;
     case 116:
@@ -99,7 +109,7 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
           if (speaker.empty()) speaker = std::to_string(speakerId);
         }
         if (TakeJobLine(text)) break;
-        chatText_.push_back((speaker.empty() ? std::string("System") : speaker) + ": " + text);
+        KeepChatText((speaker.empty() ? std::string("System") : speaker) + ": " + text);
         ChatLine line;
         line.number = nextChat_++;
         line.time = i64(std::time(nullptr));
@@ -151,6 +161,7 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
         c.standing = i32(Word(p, 4));
         ParseContact(cid);
         ++appeared_;
+        KeptContact(cid);
       }
       break;
     case 172:
@@ -159,6 +170,7 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
         contacts_.erase(cid);
         contactRecs_.erase(cid);
         contactExt_.erase(cid);
+        contactAges_.Drop(cid);
         ++gone_;
       }
       break;
@@ -183,6 +195,7 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
         if (ext.size() < off + len) ext.resize(off + len, 0);
         if (len) std::memcpy(ext.data() + off, p.data() + 16, len);
         if (contacts_.count(cid)) ParseContact(cid);
+        KeptContact(cid, false);
       }
       break;
     case 199:
@@ -201,9 +214,11 @@ void World::Apply(u32 id, const std::vector<u8>& p) {
     case 317: {
       u32 planet = Word(p, 0);
       for (auto it = objects_.begin(); it != objects_.end();) {
-        if (it->first != ownId_ && it->second.record.size() >= 16 && Word(it->second.record, 12) == planet)
+        if (it->first != ownId_ && it->second.record.size() >= 16 && Word(it->second.record, 12) == planet) {
+          objectAges_.Drop(it->first);
+          liftHeights_.erase(it->first);
           it = objects_.erase(it);
-        else
+        } else
           ++it;
       }
       break;
@@ -223,12 +238,50 @@ void World::ApplyOwnShip(const std::vector<u8>& p) {
   if (p.size() > 1144) contactExt_[ownShip_].assign(p.begin() + 1144, p.end());
   if (!contacts_.count(ownShip_)) contacts_[ownShip_].standing = 5000;
   ParseContact(ownShip_);
+  KeptContact(ownShip_);
+}
+
+void World::KeptObject(u32 id, bool newest) {
+  auto it = objects_.find(id);
+  if (it == objects_.end()) return;
+  const std::size_t bytes = sizeof(WorldObject) + it->second.record.size();
+  if (newest)
+    objectAges_.Put(id, bytes);
+  else
+    objectAges_.Resize(id, bytes);
+  objectAges_.Trim(ownId_, [this](u32 victim) {
+    objects_.erase(victim);
+    liftHeights_.erase(victim);
+  });
+}
+
+void World::EraseObject(u32 id) {
+  objects_.erase(id);
+  liftHeights_.erase(id);
+  objectAges_.Drop(id);
+}
+
+void World::KeptContact(u32 id, bool newest) {
+  std::size_t bytes = sizeof(SpaceContact);
+  auto rec = contactRecs_.find(id);
+  if (rec != contactRecs_.end()) bytes += rec->second.size();
+  auto ext = contactExt_.find(id);
+  if (ext != contactExt_.end()) bytes += ext->second.size();
+  if (newest)
+    contactAges_.Put(id, bytes);
+  else
+    contactAges_.Resize(id, bytes);
+  contactAges_.Trim(ownShip_, [this](u32 victim) {
+    contacts_.erase(victim);
+    contactRecs_.erase(victim);
+    contactExt_.erase(victim);
+  });
 }
 
 void World::PatchObject(const std::vector<u8>& p) {
   u32 op = Word(p, 0), oid = Word(p, 4);
   if (op == 11) {
-    objects_.erase(oid);
+    EraseObject(oid);
     return;
   }
   auto it = objects_.find(oid);
@@ -239,6 +292,7 @@ void World::PatchObject(const std::vector<u8>& p) {
   if (!Fits(16, len, p.size()) || op < 12 || op > 17) return;
   if (off == 0 && len >= o.record.size()) {
     o.record.assign(p.begin() + 16, p.begin() + 16 + std::ptrdiff_t(len));
+    KeptObject(oid, false);
   } else if (Fits(off, len, o.record.size())) {
     if (len) std::memcpy(o.record.data() + off, p.data() + 16, len);
   }

@@ -206,7 +206,11 @@ void World::ApplyContact(const std::vector<u8>& p) {
   for (std::size_t i = 0; i < 5; ++i) c.texts[i] = Text(p, 16 + 40 * i, 40);
   std::memcpy(c.raw.data(), p.data() + 4, c.raw.size());
   social_.lastContact = c.id;
+  std::size_t bytes = sizeof(Contact);
+  for (const std::string& t : c.texts) bytes += t.size();
+  socialAges_.Put(c.id, bytes);
   social_.contacts[c.id] = std::move(c);
+  socialAges_.Trim(social_.lastContact, [this](u32 victim) { social_.contacts.erase(victim); });
   ++social_.contactSerial;
 }
 
@@ -236,11 +240,20 @@ World::Popup World::LastPopup() const {
 }
 
 std::vector<World::Contact> World::Contacts() const {
-  Lock l(mu_);
   std::vector<Contact> out;
-  out.reserve(social_.contacts.size());
-  for (const auto& kv : social_.contacts) out.push_back(kv.second);
+  u64 none = ~u64(0);  // a serial the contacts never reach
+  Contacts(out, none);
   return out;
+}
+
+bool World::Contacts(std::vector<Contact>& list, u64& seen) const {
+  Lock l(mu_);
+  if (seen == social_.contactSerial) return false;
+  seen = social_.contactSerial;
+  list.clear();
+  list.reserve(social_.contacts.size());
+  for (const auto& kv : social_.contacts) list.push_back(kv.second);
+  return true;
 }
 
 u32 World::LastContactId() const {

@@ -188,3 +188,34 @@ TEST(Capture, InspectorKeepsNewestBodyUpToLimit) {
   EXPECT_EQ(ins[300].body, Bytes(7, 4));
   EXPECT_EQ(ins[300].longest, 20000u);
 }
+
+TEST(Capture, StopsWithOneLogLineAtItsByteCap) {
+  std::string dir = Fresh("cap");
+  net::Capture c;
+  ASSERT_TRUE(c.Start(dir, 100));
+  c.Write(1, 7, Bytes(40, 1));  // 52 bytes
+  c.Write(2, 7, Bytes(36, 2));  // 48 more: exactly 100
+  EXPECT_TRUE(c.IsOpen());
+  c.Write(3, 7, {});  // 12 more would pass the cap
+  EXPECT_FALSE(c.IsOpen());
+  c.Write(4, 7, {});
+  EXPECT_EQ(std::filesystem::file_size(dir + "/capture.bin"), 100u);
+  int lines = 0;
+  for (const std::string& l : core::LogTail(20)) lines += l.find("capture stopped at 100 bytes") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  ASSERT_TRUE(c.Start(dir, 100));  // a new capture starts from nothing
+  c.Write(5, 7, Bytes(40, 1));
+  EXPECT_TRUE(c.IsOpen());
+}
+
+TEST(Capture, ObjectsBinKeepsWholeObjectsWithinItsCap) {
+  std::map<net::u32, net::WorldObject> objects;
+  for (net::u32 id = 1; id <= 3; ++id) objects[id] = net::WorldObject{1, id, Bytes(10 * id, net::u8(id)), 0};
+  const std::size_t all = net::ObjectsBin(objects).size();
+  EXPECT_EQ(all, 3 * 12 + 60u);
+  struct Case {
+    std::size_t cap, size;
+  };
+  for (Case c : {Case{all, all}, Case{all - 1, 22 + 32}, Case{22 + 32, 22 + 32}, Case{21, 0}})
+    EXPECT_EQ(net::ObjectsBin(objects, c.cap).size(), c.size) << c.cap;
+}

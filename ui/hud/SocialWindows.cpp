@@ -123,7 +123,8 @@ void WorldPanels::Contacts(net::Session& session, float scale, bool* open) {
   PushConsoleLook();
   ImGui::SetNextWindowSize(ImVec2(560 * scale, 380 * scale), ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Contacts", open)) {
-    const std::vector<net::World::Contact> list = session.world.Contacts();
+    session.world.Contacts(contactList, contactSerial);
+    const std::vector<net::World::Contact>& list = contactList;
     const std::uint32_t chosen = session.world.LastContactId();
     ImGui::SetNextItemWidth(180 * scale);
     ImGui::InputTextWithHint("##cname", "name", contactName, sizeof contactName);
@@ -395,7 +396,8 @@ void WorldPanels::Messages(net::Session& session, float scale, bool* open) {
   PushConsoleLook();
   ImGui::SetNextWindowSize(ImVec2(700 * scale, 460 * scale), ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Messages from the server  (developer)", open)) {
-    const std::map<std::uint32_t, net::World::MsgRec> seen = session.world.Inspector();
+    const bool moved = session.world.InspectorRows(msgRows, msgSerial);
+    const std::map<std::uint32_t, net::World::MsgRec>& seen = msgRows;
     ImGui::Checkbox("only undecoded", &onlyUndecoded);
     ImGui::SameLine();
     ImGui::TextDisabled("%zu ids seen; undecoded ones are what the new client still ignores", seen.size());
@@ -427,10 +429,13 @@ void WorldPanels::Messages(net::Session& session, float scale, bool* open) {
     const auto it = seen.find(msgSel);
     if (it != seen.end()) {
       const net::World::MsgRec& rec = it->second;
-      ImGui::Text("0x%03x: %u received, last body %zu bytes%s", it->first, rec.count, rec.body.size(),
+      if (moved || msgBodyOf != msgSel) {
+        msgBody = session.world.InspectorBody(msgSel);
+        msgBodyOf = msgSel;
+      }
+      ImGui::Text("0x%03x: %u received, last body %zu bytes%s", it->first, rec.count, msgBody.size(),
                   rec.decoded ? " (decoded)" : " (NOT decoded - a gap to fill)");
-      for (std::size_t line = 0; line < kDumpLines && 16 * line < rec.body.size(); ++line)
-        DumpLine(rec.body, 16 * line);
+      for (std::size_t line = 0; line < kDumpLines && 16 * line < msgBody.size(); ++line) DumpLine(msgBody, 16 * line);
     } else {
       Grey("Pick an id. Last body shown as hex + ASCII.");
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "net/World.h"
+
 namespace net {
 class Session;
 }
@@ -35,7 +37,14 @@ class WorldPanels {
   std::int32_t assignPos = 0;                  // index into the ASSIGN AS position list
   std::uint32_t msgSel = 0;                    // message id selected in the monitor, 0 none
   bool onlyUndecoded = false;                  // the monitor's "only undecoded" box
-  bool popupPending = false;                   // a server popup waits to be shown
+  // The windows' copies of the world's tables, taken again only when a table's serial moved.
+  std::vector<net::World::Contact> contactList;
+  std::uint64_t contactSerial = 0;
+  std::map<std::uint32_t, net::World::MsgRec> msgRows;  // bodies left empty
+  std::uint64_t msgSerial = 0;
+  std::vector<std::uint8_t> msgBody;  // of msgBodyOf
+  std::uint32_t msgBodyOf = 0;
+  bool popupPending = false;  // a server popup waits to be shown
 
   // Adds the game-message texts of dir + "e1_messages.json" (a missing or broken file adds nothing).
   void LoadNames(const std::string& dataDir);

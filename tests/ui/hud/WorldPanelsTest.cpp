@@ -1453,6 +1453,45 @@ TEST_F(Panels, AnIdleScanAllocatesNoMoreAfterAThousandMessagesThanAfterNone) {
   rig.ui.Record(true);
 }
 
+TEST_F(Panels, TheContactsAndTheMonitorCopyTheirTablesOnlyWhenTheyChanged) {
+  rig.Record(263, wt::ContactMsg({3, "A rank", "A contact with a long name", "of a long place", "Kesh", "2290"}));
+  rig.Record(0x0E3, wt::Bytes(3000, 7));
+  panels.msgSel = 0x0E3;
+  const struct {
+    const char* what;
+    Draw draw;
+    std::function<void()> change;
+    const char* shown;  // text the change brings
+  } cases[] = {
+      {"contacts", contacts,
+       [&] {
+         rig.Record(263, wt::ContactMsg({4, "", "Another contact", "", "", "", 0x10000, 1000}));
+       },
+       "Another contact"},
+      {"message monitor", messages, [&] { rig.Record(0x0E3, wt::Bytes(40, 9)); },
+       "0x0e3: 2 received, last body 40 bytes"},
+  };
+  rig.ui.Record(false);
+  for (const auto& c : cases) {
+    rig.ui.Frames(3, c.draw);
+    long n = 0;
+    rig.ui.Frame([&] {
+      test::g_newCount = 0;
+      test::g_countNew = true;
+      c.draw();
+      test::g_countNew = false;
+      n = test::g_newCount.load();
+    });
+    EXPECT_EQ(n, 0) << c.what << ": nothing changed, nothing copied";
+    c.change();
+    rig.ui.Record(true);
+    const std::string text = rig.ui.Text(c.draw);
+    rig.ui.Record(false);
+    EXPECT_NE(text.find(c.shown), std::string::npos) << c.what << ": " << text;
+  }
+  rig.ui.Record(true);
+}
+
 TEST_F(Panels, ASteadyFrameAllocatesNoMoreThanItsCopyOuts) {
   const std::string longText(300, 'z');
   rig.Record(352, wt::PadMsg(1, longText));
