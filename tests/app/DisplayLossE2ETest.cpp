@@ -88,7 +88,7 @@ TEST_P(EndToEndDisplayLoss, EndsAsOnAQuitWhenTheXServerDies) {
   constexpr int kRounds = 3;
   for (int round = 0; round < kRounds && !HasFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    if (round > 0) ASSERT_TRUE(NewDisplay());
+    if (round > 0) { ASSERT_TRUE(NewDisplay()); }
     Start("displayloss_" + std::string(GetParam().name) + std::to_string(round), {}, {}, {});
     ASSERT_TRUE(LogHas({GetParam().killAfter}));
     x.Kill();
