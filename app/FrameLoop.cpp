@@ -30,9 +30,13 @@ bool Minimised(Shell& s) {
   return true;
 }
 
-void BeginInterface(Shell&) {
+void BeginInterface(Shell& s) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL3_NewFrame();
+  // A test run's cap on the interface's clock, which times its windows and double clicks: a busy machine's slow
+  // frames then cannot run a window out between two frames.
+  ImGuiIO& io = ImGui::GetIO();
+  if (s.opt.uiStepCap > 0 && io.DeltaTime > s.opt.uiStepCap) io.DeltaTime = static_cast<float>(s.opt.uiStepCap);
   ui::TestFrame();
   ImGui::NewFrame();
 }

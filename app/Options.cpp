@@ -46,6 +46,12 @@ const Opt kOpts[] = {
      }},
     {"--hidden", kFlag, [](Options& o, const char*) { o.hidden = true; }},
     {"--shot-every", kValue, [](Options& o, const char* v) { o.shotEvery = std::atof(v); }},
+    {"--ui-step-cap", kValue,
+     [](Options& o, const char* v) {
+       // The interface needs a frame step above 0: below a millisecond (or no number) there is no cap.
+       const double c = std::atof(v);
+       o.uiStepCap = c >= 0.001 ? c : 0;
+     }},
     {"--chat-demo", kFlag, [](Options& o, const char*) { o.chatDemo = true; }},
     {"--command-demo", kFlag, [](Options& o, const char*) { o.commandDemo = true; }},
     {"--engineering-demo", kFlag, [](Options& o, const char*) { o.engineeringDemo = true; }},

@@ -20,6 +20,7 @@ struct Options {
   float camYaw = 0.5f, camPitch = 0.785f, camDist = 11.5f;
   bool hidden = false;   // "--hidden"
   double shotEvery = 0;  // "--shot-every" seconds
+  double uiStepCap = 0;  // "--ui-step-cap" seconds the interface's clock moves at most a frame (0 = no cap)
   bool chatDemo = false, commandDemo = false, engineeringDemo = false;
   bool autoLogin = false;  // "--autologin" account:password given
   std::string autoText;

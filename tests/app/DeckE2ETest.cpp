@@ -285,8 +285,13 @@ TEST_F(EndToEndDecks, CommandStationPanelsSendTheirOrders) {
   more.files = {{"data/no_classic.txt", ""}};
   // The window at (12, 56) draws its canvas from (20, 83) at 1178 / 1160: the first row's middle is at y 495, the
   // selection row's "Target" at (54, 692). A selection goes with the requests for 30 s only: "Target" is due with
-  // the row click and follows its release.
-  more.args = {"--size", "1280x800", "--keys",
+  // the row click and follows its release, and the interface's clock moves at most 0.25 s a frame, so slow frames
+  // cannot run the 30 s out in between.
+  more.args = {"--size",
+               "1280x800",
+               "--ui-step-cap",
+               "0.25",
+               "--keys",
                test::Steps({{20, "@Scan"}, {30, "@Red alert"}, {40, "=mouse L 200 495 1"}, {40, "=mouse L 54 692 1"}})};
   more.side = &side;
   const auto has = [](const std::vector<test::SideRequest>& got, const char* op, const char* member,
@@ -475,12 +480,14 @@ TEST_F(EndToEndDecks, ShipOperationsConsoleShowsTheShipAndSendsItsOrders) {
   // "=ops" opens the console, "Red alert" asks for condition red, and two self-destruct presses send 334 once: two
   // plain clicks on the pill at (1068, 569), due together, so the second follows the first's release within the 5
   // seconds the first press arms it for (a scripted "@" click takes frames enough on a busy machine to pass them).
+  // The interface's clock moves at most 0.25 s a frame: the two frames between the presses stay inside the 5 s
+  // however slow a busy machine's frames are.
   test::DeckOptions more;
   more.files = {{"data/no_classic.txt", ""}};
   // A picture every 2 seconds rather than every frame of a busy machine: the frames stay short enough for the pair.
   const std::string keys =
       test::Steps({{20, "=ops"}, {32, "@Red alert"}, {44, "=mouse L 1068 569 1"}, {44, "=mouse L 1068 569 1"}});
-  more.args = {"--size", "1400x800", "--shot-every", "2", "--keys", keys};
+  more.args = {"--size", "1400x800", "--shot-every", "2", "--ui-step-cap", "0.25", "--keys", keys};
   bool red = false, destruct = false, shown = false;
   int alerts = 0, destructs = 0;
   std::vector<std::uint32_t> redWords;

@@ -475,12 +475,13 @@ class EndToEndDeckMap : public test::WorldRun {
 };
 
 TEST_F(EndToEndDeckMap, ThePlanIsDrawnBowUpPolledWhileShownAndADoubleClickWalks) {
-  // Double-clicks near the canvas centre, three times over (the plainer picture keeps the frames quick).
+  // Double-clicks near the canvas centre, three times over (the plainer picture keeps the frames quick, and the
+  // interface's clock moves at most 0.25 s a frame, so slow frames cannot pull the two clicks apart).
   const std::string click = "=mouse L " + std::to_string(kX) + " " + std::to_string(kY) + " 2";
   WorldRun::Start(
       "deckmap", {},
       {{"data/no_classic.txt", ""}, {"data/graphics.txt", "shadows 0\ngrass 0\ntreedist 50\nssao 0\nshafts 0\n"}},
-      {"--msaa", "0", "--nobloom", "--keys",
+      {"--msaa", "0", "--nobloom", "--ui-step-cap", "0.25", "--keys",
        test::Steps({{10, "PrintScreen"}, {20, click}, {24, click}, {28, click}, {34, "@Desk"}})});
   ASSERT_TRUE(LogHas({"Session: In the world: Ada Vance", "[terminal] paired"}));
   const std::string shot = test::WaitForShot(dir, 1, test::StepDeadline(10, 90));

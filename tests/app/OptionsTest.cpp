@@ -59,6 +59,11 @@ TEST(Options, EachOptionAndItsValue) {
        }},
       {"hidden", {"--hidden"}, [](auto& o) { EXPECT_TRUE(o.hidden); }},
       {"shot-every", {"--shot-every", "2.5"}, [](auto& o) { EXPECT_DOUBLE_EQ(o.shotEvery, 2.5); }},
+      {"ui-step-cap", {"--ui-step-cap", "0.25"}, [](auto& o) { EXPECT_DOUBLE_EQ(o.uiStepCap, 0.25); }},
+      // The interface takes no frame step of 0: what would give one is no cap.
+      {"ui-step-cap zero", {"--ui-step-cap", "0"}, [](auto& o) { EXPECT_DOUBLE_EQ(o.uiStepCap, 0); }},
+      {"ui-step-cap tiny", {"--ui-step-cap", "1e-60"}, [](auto& o) { EXPECT_DOUBLE_EQ(o.uiStepCap, 0); }},
+      {"ui-step-cap nan", {"--ui-step-cap", "nan"}, [](auto& o) { EXPECT_DOUBLE_EQ(o.uiStepCap, 0); }},
       {"chat-demo", {"--chat-demo"}, [](auto& o) { EXPECT_TRUE(o.chatDemo); }},
       {"command-demo", {"--command-demo"}, [](auto& o) { EXPECT_TRUE(o.commandDemo); }},
       {"engineering-demo", {"--engineering-demo"}, [](auto& o) { EXPECT_TRUE(o.engineeringDemo); }},
