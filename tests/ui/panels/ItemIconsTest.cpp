@@ -134,7 +134,9 @@ TEST(ItemIcons, LineThicknessHasAFloor) {
     });
     std::vector<ImDrawVert> v = c.Of(k.component ? kDark : Rgb(120, 80, 40));
     ASSERT_EQ(v.size(), 4u);
-    EXPECT_NEAR(Dist(v[0], v[3]), k.thickness, 1e-3) << k.size;
+    // Dear ImGui normalises with the processor's approximate reciprocal square root (relative error up to about
+    // 4e-4, and it differs between makers of processors).
+    EXPECT_NEAR(Dist(v[0], v[3]), k.thickness, 1e-3 * k.thickness) << k.size;
   }
 }
 
