@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,13 @@ constexpr std::uint32_t kOwn = 100;
 constexpr std::size_t kSlotBase = 172, kSlotSize = 44;  // slot s at 172 + 44 (s - 1) of a person record
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// A frame's log without the '\r' marks that keep "##" in labels whole (Dear ImGui draws them as nothing).
+std::string Plain(const std::string& text) {
+  std::string out;
+  for (const char c : text)
+    if (c != '\r') out += c;
+  return out;
+}
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -644,6 +652,37 @@ TEST_F(Who, InvitePickedFromTheOnlineList) {
   rig.ui.Frame(draw);
   ASSERT_NE(One("Invite to my faction"), nullptr);
   EXPECT_TRUE(found[0].disabled);
+}
+
+TEST_F(Who, NamesWithHashMarksShowWholeOneRowEach) {
+  const std::string longest(79, 'n');  // the whole 80-byte field
+  const std::vector<OnlineRow> rows = {{501, "Ann##Smith", "Earth", 0},
+                                       {502, "###x", "Vega", 0},
+                                       {503, "###x", "Mars", 0},
+                                       {504, longest, "Sol", 0},
+                                       {505, "Bo#", "Luna", 0}};
+  rig.Record(337, OnlinePage(0, 5, rows));
+  Show(draw);
+  std::string text = Plain(rig.ui.Text(draw));
+  for (const OnlineRow& r : rows) EXPECT_TRUE(Has(text, "| " + r.name + " | " + r.where + " |")) << r.name << text;
+  std::vector<unsigned> ids;
+  for (const auto& it : rig.ui.Items())
+    if (Has(it.label, "###who")) ids.push_back(it.id);
+  ASSERT_EQ(ids.size(), rows.size());
+  EXPECT_EQ(std::set<unsigned>(ids.begin(), ids.end()).size(), rows.size());
+  const struct {
+    std::size_t row;
+    const char* said;
+  } cases[] = {{0, "-1 /tell Ann##Smith hello"}, {2, "-1 /tell ###x hello"}, {3, nullptr}, {4, "-1 /tell Bo# hello"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(rig.ui.ClickId(ids[c.row], draw));
+    ASSERT_TRUE(Click("Tell"));
+    EXPECT_EQ(rig.TakeSaid(), Rows{c.said ? c.said : "-1 /tell " + longest + " hello"}) << c.row;
+  }
+  // The invitation list shows them whole too.
+  Officers();
+  text = Plain(rig.ui.Text(draw));
+  for (const OnlineRow& r : rows) EXPECT_TRUE(Has(text, r.name + "  (" + std::to_string(r.id) + ")")) << r.name << text;
 }
 
 // ---- crafting ----
