@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -598,6 +599,35 @@ TEST_F(Device, AnEmptyFirstCellIsSelectable) {
   EXPECT_EQ(w.selShip, "");
   ASSERT_TRUE(Click("Kestrel"));
   EXPECT_EQ(w.selShip, "12") << "12.9 keys as 12";
+}
+
+TEST_F(Device, FirstCellsWithHashMarksShowWholeOneRowEach) {
+  const std::string longest(200, 'n');
+  Open(R"({"pcd":true,"fleet":{"can":true,"fleet":"Red","ships":[
+    {"id":1,"name":"Ann##Smith","cls":"Frigate"},{"id":2,"name":"###x","cls":"Scout"},
+    {"id":3,"name":"###x","cls":"Hauler"},{"id":4,"name":")" +
+       longest + R"(","cls":"Tug"}]}})");
+  ASSERT_TRUE(Click("FLEET"));
+  std::string text;
+  for (const char c : h.Text(draw))
+    if (c != '\r') text += c;
+  for (const std::string& row : {"| Ann##Smith | Frigate |", "| ###x | Scout |", "| ###x | Hauler |"})
+    EXPECT_NE(text.find(row), text.npos) << row << " in\n" << text;
+  EXPECT_NE(text.find(longest), text.npos) << text;
+  std::vector<unsigned> rows;
+  for (const auto& it : h.Items())
+    if (it.label.find("###row") != std::string::npos) rows.push_back(it.id);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(std::set<unsigned>(rows.begin(), rows.end()).size(), 4u);
+  const struct {
+    std::size_t row;
+    const char* key;
+  } cases[] = {{2, "3"}, {0, "1"}, {1, "2"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(h.ClickId(rows[c.row], draw));
+    h.Frames(2, draw);
+    EXPECT_EQ(w.selShip, c.key) << c.row;
+  }
 }
 
 // ---- COMMS ----
