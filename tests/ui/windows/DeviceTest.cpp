@@ -1300,6 +1300,22 @@ TEST_F(Device, SocketRowsShowTheirPartsInTheirColours) {
   EXPECT_NE(h.Text(drawRepair).find("2  Coil  - q80  +1.2%  40/50 hp"), std::string::npos);
 }
 
+TEST_F(Device, SocketPartsWithHashMarksShowWhole) {
+  OpenRepair(R"({"aboard":true,"ship":"Pegasus","unit":{"kind":"panel","code":"ENG-2","label":"Warp core","near":true,
+    "socks":[{"n":1,"name":"Coil##A","q":80,"hp":40,"mhp":50},{"n":2,"name":"###x","q":80,"hp":40,"mhp":50}]}})");
+  std::string text;
+  for (const char c : h.Text(drawRepair))
+    if (c != '\r') text += c;
+  std::vector<unsigned> rows;
+  for (const auto& it : h.Items())
+    if (it.label.find("###socket") != std::string::npos) rows.push_back(it.id);
+  for (const char* row : {"1  Coil##A  - q80  +0.0%  40/50 hp", "2  ###x  - q80  +0.0%  40/50 hp"})
+    EXPECT_NE(text.find(row), text.npos) << row << " in\n" << text;
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(h.ClickId(rows[1], drawRepair));
+  EXPECT_EQ(r.socket, 2);
+}
+
 TEST_F(Device, SocketButtonsNeedReachAndASocket) {
   struct Case {
     const char* state;
