@@ -9,16 +9,9 @@
 
 #include "imgui.h"
 #include "tests/support/ImGuiHarness.h"
+#include "tests/ui/base/Shown.h"
 
 namespace {
-
-// The log of a frame without the '\r' marks, which Dear ImGui draws as nothing.
-std::string Shown(test::ImGuiHarness& h, const test::ImGuiHarness::Draw& draw) {
-  std::string out;
-  for (const char c : h.Text(draw))
-    if (c != '\r') out += c;
-  return out;
-}
 
 TEST(Label, NamesWithHashMarksShowWholeOneRowEach) {
   const std::vector<std::string> names = {
@@ -38,7 +31,7 @@ TEST(Label, NamesWithHashMarksShowWholeOneRowEach) {
   };
   test::ImGuiHarness h;
   h.Frame(draw);
-  const std::string text = Shown(h, draw) + "\n";
+  const std::string text = test::Plain(h.Text(draw)) + "\n";
   std::size_t at = 0;
   for (const std::string& n : names) {
     const std::size_t line = text.find("\n" + n + "\n", at);

@@ -15,6 +15,7 @@
 #include "tests/support/CountingNew.h"
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/WindowRig.h"
+#include "tests/ui/base/Shown.h"
 #include "ui/hud/ActionsPanel.h"
 #include "ui/hud/Commands.h"
 #include "ui/panels/GamePanels.h"
@@ -332,14 +333,6 @@ TEST_F(Actions, ColumnsFollowTheWidth) {
   EXPECT_GT(tell[0].min.y, who[0].min.y);
 }
 
-// The text an item shows: its label before a "###" id, without the '\r' marks that keep "##" whole.
-std::string Shows(const std::string& label) {
-  std::string out;
-  for (const char c : label.substr(0, label.rfind("###")))
-    if (c != '\r') out += c;
-  return out;
-}
-
 TEST(ActionsHashMarks, FileWordsWithHashMarksShowWholeOneButtonEach) {
   ui::ActionsPanel p;
   ASSERT_TRUE(p.Load(WriteCommands("hashes", R"({"version": 3, "areas": ["Ops##1", "Ops##2"], "commands": [
@@ -353,7 +346,7 @@ TEST(ActionsHashMarks, FileWordsWithHashMarksShowWholeOneButtonEach) {
   // Which item shows this text: the first of them, null when none does.
   const auto item = [&](const std::string& text) -> const test::ImGuiHarness::Item* {
     for (const auto& it : rig.ui.Items())
-      if (it.label.find("###") != std::string::npos && Shows(it.label) == text) return &it;
+      if (it.label.find("###") != std::string::npos && test::Shows(it.label) == text) return &it;
     return nullptr;
   };
   const Rows shown = {"Ops##1", "Ops##2", "/go##far ...", "/go##near"};  // the first area's commands
@@ -364,9 +357,7 @@ TEST(ActionsHashMarks, FileWordsWithHashMarksShowWholeOneButtonEach) {
     ids.push_back(it->id);
   }
   EXPECT_EQ(std::set<unsigned>(ids.begin(), ids.end()).size(), shown.size()) << "one id each";
-  std::string text;
-  for (const char c : rig.ui.Text(draw))
-    if (c != '\r') text += c;
+  const std::string text = test::Plain(rig.ui.Text(draw));
   for (const std::string& t : shown) EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
 
   ASSERT_TRUE(rig.ui.ClickId(item("/go##near")->id, draw));

@@ -29,6 +29,7 @@
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/base/Shown.h"
 #include "ui/hud/E1Names.h"
 
 namespace {
@@ -137,15 +138,8 @@ class Panels : public testing::Test {
   std::vector<test::ImGuiHarness::Item> Exactly(const std::string& label) const {
     std::vector<test::ImGuiHarness::Item> out;
     for (const auto& it : rig.ui.Items())
-      if (it.label == label || Shows(it.label) == label) out.push_back(it);
-    return out;
-  }
-  static std::string Shows(const std::string& label) {
-    const std::size_t at = label.rfind("###");
-    if (at == std::string::npos) return label;
-    std::string out;
-    for (std::size_t i = 0; i < at; ++i)
-      if (label[i] != '\r') out += label[i];
+      if (it.label == label || (it.label.find("###") != std::string::npos && test::Shows(it.label) == label))
+        out.push_back(it);
     return out;
   }
   // Opens the crew window's person list, the combo left of INVITE (combos report no label).
@@ -1026,7 +1020,7 @@ TEST_F(Panels, PeopleWithinTwelveTilesAreListedAndTheChoiceStays) {
   OpenPersons();
   std::vector<std::string> listed;
   for (const auto& it : rig.ui.Items())
-    if (it.label.find("###person") != std::string::npos) listed.push_back(Shows(it.label));
+    if (it.label.find("###person") != std::string::npos) listed.push_back(test::Shows(it.label));
   EXPECT_EQ(listed, (std::vector<std::string>{"Near", "Diagonal", "Near", "%s%s%n"}));
   const auto near = Exactly("Near");
   ASSERT_EQ(near.size(), 2u);
@@ -1266,9 +1260,7 @@ TEST_F(Panels, ServerNamesWithHashMarksShowWholeOneRowEach) {
   };
   for (const auto& c : cases) {
     rig.ui.Frame(c.draw);
-    std::string text;
-    for (const char ch : rig.ui.Text(c.draw))
-      if (ch != '\r') text += ch;
+    const std::string text = test::Plain(rig.ui.Text(c.draw));
     std::size_t at = 0;
     for (const std::string& r : c.rows) {
       const std::size_t next = text.find(r, at);

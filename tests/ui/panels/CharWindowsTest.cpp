@@ -16,6 +16,7 @@
 #include "imgui_internal.h"
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/base/Shown.h"
 #include "ui/panels/CharWindows.h"
 #include "ui/panels/GamePanels.h"
 #include "ui/panels/Sheet.h"
@@ -28,13 +29,6 @@ constexpr std::uint32_t kOwn = 100;
 constexpr std::size_t kSlotBase = 172, kSlotSize = 44;  // slot s at 172 + 44 (s - 1) of a person record
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-// A frame's log without the '\r' marks that keep "##" in labels whole (Dear ImGui draws them as nothing).
-std::string Plain(const std::string& text) {
-  std::string out;
-  for (const char c : text)
-    if (c != '\r') out += c;
-  return out;
-}
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -663,7 +657,7 @@ TEST_F(Who, NamesWithHashMarksShowWholeOneRowEach) {
                                        {505, "Bo#", "Luna", 0}};
   rig.Record(337, OnlinePage(0, 5, rows));
   Show(draw);
-  std::string text = Plain(rig.ui.Text(draw));
+  std::string text = test::Plain(rig.ui.Text(draw));
   for (const OnlineRow& r : rows) EXPECT_TRUE(Has(text, "| " + r.name + " | " + r.where + " |")) << r.name << text;
   std::vector<unsigned> ids;
   for (const auto& it : rig.ui.Items())
@@ -681,7 +675,7 @@ TEST_F(Who, NamesWithHashMarksShowWholeOneRowEach) {
   }
   // The invitation list shows them whole too.
   Officers();
-  text = Plain(rig.ui.Text(draw));
+  text = test::Plain(rig.ui.Text(draw));
   for (const OnlineRow& r : rows) EXPECT_TRUE(Has(text, r.name + "  (" + std::to_string(r.id) + ")")) << r.name << text;
 }
 

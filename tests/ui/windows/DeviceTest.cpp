@@ -17,6 +17,7 @@
 #include "tests/support/CountingNew.h"
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/JsonVariants.h"
+#include "tests/ui/base/Shown.h"
 #include "tests/ui/windows/DeviceFixtures.h"
 #include "ui/base/LabelMatches.h"
 #include "ui/windows/PcdMessages.h"
@@ -608,9 +609,7 @@ TEST_F(Device, FirstCellsWithHashMarksShowWholeOneRowEach) {
     {"id":3,"name":"###x","cls":"Hauler"},{"id":4,"name":")" +
        longest + R"(","cls":"Tug"}]}})");
   ASSERT_TRUE(Click("FLEET"));
-  std::string text;
-  for (const char c : h.Text(draw))
-    if (c != '\r') text += c;
+  const std::string text = test::Plain(h.Text(draw));
   for (const std::string& row : {"| Ann##Smith | Frigate |", "| ###x | Scout |", "| ###x | Hauler |"})
     EXPECT_NE(text.find(row), text.npos) << row << " in\n" << text;
   EXPECT_NE(text.find(longest), text.npos) << text;
@@ -1303,9 +1302,7 @@ TEST_F(Device, SocketRowsShowTheirPartsInTheirColours) {
 TEST_F(Device, SocketPartsWithHashMarksShowWhole) {
   OpenRepair(R"({"aboard":true,"ship":"Pegasus","unit":{"kind":"panel","code":"ENG-2","label":"Warp core","near":true,
     "socks":[{"n":1,"name":"Coil##A","q":80,"hp":40,"mhp":50},{"n":2,"name":"###x","q":80,"hp":40,"mhp":50}]}})");
-  std::string text;
-  for (const char c : h.Text(drawRepair))
-    if (c != '\r') text += c;
+  const std::string text = test::Plain(h.Text(drawRepair));
   std::vector<unsigned> rows;
   for (const auto& it : h.Items())
     if (it.label.find("###socket") != std::string::npos) rows.push_back(it.id);

@@ -17,6 +17,7 @@
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/base/Shown.h"
 #include "ui/windows/Windows.h"
 
 namespace {
@@ -1199,19 +1200,11 @@ wt::Bytes Thing(std::uint32_t kind, std::uint32_t id, std::int32_t x, std::int32
   return p;
 }
 
-// What a row shows: its label before the "###" id, without the '\r' marks that keep "##" whole.
-std::string Shows(const std::string& label) {
-  std::string out;
-  for (const char c : label.substr(0, label.rfind("###")))
-    if (c != '\r') out += c;
-  return out;
-}
-
 // The field's rows as drawn, in order.
 Rows FieldRows(const test::ImGuiHarness& ui) {
   Rows rows;
   for (const auto& i : ui.Items())
-    if (i.label.find("###near") != std::string::npos) rows.push_back(Shows(i.label));
+    if (i.label.find("###near") != std::string::npos) rows.push_back(test::Shows(i.label));
   return rows;
 }
 
@@ -1321,14 +1314,12 @@ TEST_F(Ship, NamesWithHashMarksShowWholeOneRowEach) {
   Tab("Galactic marketplace", economy);
   for (const auto& c : cases) {
     rig.ui.Frame(c.draw);
-    std::string text;
-    for (const char ch : rig.ui.Text(c.draw))
-      if (ch != '\r') text += ch;
+    const std::string text = test::Plain(rig.ui.Text(c.draw));
     Rows shown;
     std::vector<unsigned> ids;
     for (const auto& it : rig.ui.Items())
       if (it.label.find(c.id) != std::string::npos) {
-        shown.push_back(Shows(it.label));
+        shown.push_back(test::Shows(it.label));
         ids.push_back(it.id);
       }
     EXPECT_EQ(shown, c.rows) << c.what;
