@@ -12,14 +12,19 @@ namespace {
 std::string g_label;
 std::string g_text;
 
-}  // namespace
-
-const char* Label(std::string_view text, const char* id) {
+// `text` into g_label with a '\r' after every '#'.
+void Break(std::string_view text) {
   g_label.clear();
   for (const char c : text) {
     g_label += c;
     if (c == '#') g_label += '\r';
   }
+}
+
+}  // namespace
+
+const char* Label(std::string_view text, const char* id) {
+  Break(text);
   g_label += "###";
   g_label += id;
   return g_label.c_str();
@@ -36,6 +41,11 @@ const char* LabelF(const char* id, const char* fmt, ...) {
   if (n > 0) std::vsnprintf(g_text.data(), g_text.size() + 1, fmt, again);
   va_end(again);
   return Label(g_text, id);
+}
+
+const char* Whole(std::string_view text) {
+  Break(text);
+  return g_label.c_str();
 }
 
 }  // namespace ui

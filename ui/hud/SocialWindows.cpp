@@ -326,7 +326,7 @@ void WorldPanels::Crew(net::Session& session, float scale, bool* open) {
     for (const net::DrawObject& o : objects)
       if (o.id == pick) preview = o.name.c_str();
     ImGui::SetNextItemWidth(240 * scale);
-    if (ImGui::BeginCombo("person", preview)) {
+    if (ImGui::BeginCombo("person", Whole(preview))) {
       for (std::size_t i = 0; i < objects.size(); ++i) {
         const net::DrawObject& o = objects[i];
         if (o.kind != 5 || o.own) continue;

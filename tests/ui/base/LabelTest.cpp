@@ -56,12 +56,13 @@ TEST(Label, NamesWithHashMarksShowWholeOneRowEach) {
   EXPECT_EQ(clicked, 2);
 }
 
-TEST(Label, PrintfPiecesHaveNoCap) {
+TEST(Label, PrintfPiecesHaveNoCapAndTextsAloneNoId) {
   const std::string name = std::string(300, 'a') + "##b";
   const std::string label = ui::LabelF("r", "%s  (%u)", name.c_str(), 7u);
   EXPECT_EQ(label, std::string(300, 'a') + "#\r#\rb  (7)###r");
   EXPECT_EQ(std::string(ui::LabelF("r", "%s", "")), "###r");
   EXPECT_EQ(std::string(ui::Label("", "x")), "###x");
+  EXPECT_EQ(std::string(ui::Whole("a##b#")), "a#\r#\rb#\r") << "no id, no \"##\" left";
 }
 
 }  // namespace

@@ -1279,7 +1279,12 @@ TEST_F(Panels, ServerNamesWithHashMarksShowWholeOneRowEach) {
   }
   OpenPersons();
   EXPECT_EQ(Exactly("Cy##Wu").size(), 1u);
-  EXPECT_EQ(Exactly("###x").size(), 1u);
+  const auto other = Exactly("###x");
+  ASSERT_EQ(other.size(), 1u);
+  ASSERT_TRUE(rig.ui.ClickId(other[0].id, crew));
+  EXPECT_NE(test::Plain(rig.ui.Text(crew)).find("{ ###x }"), std::string::npos) << "the chosen one's whole name";
+  ASSERT_TRUE(rig.ui.Click("INVITE", crew));
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"357 {502}"}));
 }
 
 // ---- the message monitor ----
