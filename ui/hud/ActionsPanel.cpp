@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/base/Label.h"
 #include "ui/hud/Commands.h"
 #include "ui/panels/ConsoleLook.h"
 
@@ -60,13 +60,13 @@ void ActionsPanel::Draw(net::Session& session, float scale, bool* open, bool) {
   if (!recent.empty()) {
     ImGui::TextColored(kGrey, "Recent:");
     int picked = -1;
-    for (const std::string& entry : recent) {
-      const int i = FindCommand(commands, entry);
+    for (std::size_t r = 0; r < recent.size(); ++r) {
+      const int i = FindCommand(commands, recent[r]);
       if (i < 0) continue;
-      char label[160];
-      std::snprintf(label, sizeof label, "/%s##r", entry.c_str());
       ImGui::SameLine();
-      if (ImGui::SmallButton(label)) picked = i;
+      ImGui::PushID(static_cast<int>(r));
+      if (ImGui::SmallButton(LabelF("r", "/%s", recent[r].c_str()))) picked = i;
+      ImGui::PopID();
     }
     // Acted on after the loop: running a command reorders recent.
     if (picked >= 0) {
@@ -87,7 +87,7 @@ void ActionsPanel::Draw(net::Session& session, float scale, bool* open, bool) {
   ImGui::BeginChild("##areas", ImVec2(150 * s, 0), ImGuiChildFlags_Borders);
   for (std::size_t i = 0; i < areas.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(areas[i].c_str(), static_cast<int>(i) == areaSel)) areaSel = static_cast<int>(i);
+    if (ImGui::Selectable(Label(areas[i], "area"), static_cast<int>(i) == areaSel)) areaSel = static_cast<int>(i);
     ImGui::PopID();
   }
   ImGui::EndChild();
@@ -105,8 +105,7 @@ void ActionsPanel::Draw(net::Session& session, float scale, bool* open, bool) {
     if (column != 0) ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
     ImGui::BeginGroup();
-    char label[160];
-    std::snprintf(label, sizeof label, "/%s%s", c.cmd.c_str(), c.args.empty() ? "" : " ...");
+    const char* label = LabelF("cmd", "/%s%s", c.cmd.c_str(), c.args.empty() ? "" : " ...");
     ImGui::PushStyleColor(ImGuiCol_Button, c.gm ? kGmColour : c.args.empty() ? kPlainColour : kArgsColour);
     const bool clicked = ImGui::Button(label, ImVec2(126 * s, 0));
     ImGui::PopStyleColor();
@@ -145,7 +144,8 @@ void ActionsPanel::Draw(net::Session& session, float scale, bool* open, bool) {
         ImGui::PushID(static_cast<int>(j));
         if (j == 0 && ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
         ImGui::SetNextItemWidth(260 * s);
-        if (ImGui::InputText(c.args[j].c_str(), argBuf[j], sizeof argBuf[j], ImGuiInputTextFlags_EnterReturnsTrue))
+        if (ImGui::InputText(Label(c.args[j], "arg"), argBuf[j], sizeof argBuf[j],
+                             ImGuiInputTextFlags_EnterReturnsTrue))
           entered = true;
         ImGui::PopID();
       }

@@ -12,6 +12,7 @@
 #include "imgui.h"
 #include "net/Session.h"
 #include "ui/base/Fields.h"
+#include "ui/base/Label.h"
 #include "ui/hud/WorldPanels.h"
 #include "ui/panels/ConsoleLook.h"
 
@@ -146,15 +147,15 @@ void WorldPanels::Contacts(net::Session& session, float scale, bool* open) {
       ImGui::TableSetupColumn("Met");
       ImGui::TableSetupColumn("");
       ImGui::TableHeadersRow();
-      for (const net::World::Contact& c : list) {
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const net::World::Contact& c = list[i];
         const std::string& before = c.texts[0];
         const std::string& name = c.texts[1];
-        ImGui::PushID(static_cast<int>(c.id));
+        ImGui::PushID(static_cast<int>(i));
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        char label[136];  // three texts of at most 40 bytes and two blanks
-        std::snprintf(label, sizeof label, "%s%s%s %s", before.c_str(), before.empty() ? "" : " ", name.c_str(),
-                      c.texts[2].c_str());
+        const char* label =
+            LabelF("contact", "%s%s%s %s", before.c_str(), before.empty() ? "" : " ", name.c_str(), c.texts[2].c_str());
         if (ImGui::Selectable(label, c.id == chosen,
                               ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowOverlap)) {
           std::vector<std::uint8_t> rec(kContactRecord, 0);
@@ -205,10 +206,10 @@ void WorldPanels::Mail(net::Session& session, float scale, bool* open) {
 
     ImGui::BeginChild("##list", ImVec2(260 * scale, 0), ImGuiChildFlags_Borders);
     if (box.headers.empty()) Grey("No mail (press REFRESH).");
-    for (const net::World::MailHdr& h : box.headers) {
-      ImGui::PushID(static_cast<int>(h.id));
-      char label[200];  // marker, subject (64), "  - ", sender (120)
-      std::snprintf(label, sizeof label, "%s%s  - %s", h.flag ? "  " : "* ", h.subject.c_str(), h.sender.c_str());
+    for (std::size_t i = 0; i < box.headers.size(); ++i) {
+      const net::World::MailHdr& h = box.headers[i];
+      ImGui::PushID(static_cast<int>(i));
+      const char* label = LabelF("mail", "%s%s  - %s", h.flag ? "  " : "* ", h.subject.c_str(), h.sender.c_str());
       if (ImGui::Selectable(label, h.id == mailSel)) {
         mailSel = h.id;
         session.Raw(305, {own, h.id, 0});
@@ -326,15 +327,16 @@ void WorldPanels::Crew(net::Session& session, float scale, bool* open) {
     for (const net::DrawObject& o : objects)
       if (o.id == pick) preview = o.name.c_str();
     ImGui::SetNextItemWidth(240 * scale);
-    if (ImGui::BeginCombo("person", preview)) {
-      for (const net::DrawObject& o : objects) {
+    if (ImGui::BeginCombo("person", Whole(preview))) {
+      for (std::size_t i = 0; i < objects.size(); ++i) {
+        const net::DrawObject& o = objects[i];
         if (o.kind != 5 || o.own) continue;
         const double dx = static_cast<double>(o.x) - snap.info.x;
         const double dz = static_cast<double>(o.z) - snap.info.z;
         if (std::sqrt(dx * dx + dz * dz) / 100.0 > kRecruitReach) continue;
-        char label[96];
-        std::snprintf(label, sizeof label, "%s##%u", o.name.c_str(), o.id);
-        if (ImGui::Selectable(label, o.id == pick)) pick = o.id;
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::Selectable(Label(o.name, "person"), o.id == pick)) pick = o.id;
+        ImGui::PopID();
       }
       ImGui::EndCombo();
     }
@@ -365,11 +367,10 @@ void WorldPanels::Crew(net::Session& session, float scale, bool* open) {
       const std::uint32_t rosterShip = roster.header != 0 ? roster.header : ship;
       for (std::size_t i = 0; i < roster.rows.size(); ++i) {
         const net::World::CrewRow& r = roster.rows[i];
-        ImGui::PushID(static_cast<int>(r.id));
+        ImGui::PushID(static_cast<int>(i));
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        char name[48];  // two names of at most 20 bytes and a blank
-        std::snprintf(name, sizeof name, "%s %s", r.first.c_str(), r.second.c_str());
+        const char* name = LabelF("crew", "%s %s", r.first.c_str(), r.second.c_str());
         const int row = static_cast<int>(i);
         if (ImGui::Selectable(name, row == rosterRow,
                               ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowOverlap))

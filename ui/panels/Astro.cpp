@@ -229,7 +229,7 @@ void SystemsList(const GamePanels& panels, const skin::Layout& l, const GamePane
     const double distance = std::sqrt(found[i].first);
     const float y = 50 + 21 * static_cast<float>(i);
     ImGui::SetCursorScreenPos(At(l, 490, y));
-    ImGui::PushID(static_cast<int>(star->id));
+    ImGui::PushID(static_cast<int>(i));
     if (ImGui::InvisibleButton("s", ImVec2(280 * l.scale, 20 * l.scale))) st.selId = star->id;
     ImGui::PopID();
     if (star == S) dl->AddRectFilled(At(l, 490, y), At(l, 770, y + 20), Rgba(0.1f, 0.2f, 0.5f, 0.6f));

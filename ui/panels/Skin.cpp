@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ui/base/DrawText.h"
+#include "ui/base/Fields.h"
 
 namespace ui::skin {
 
@@ -96,9 +97,8 @@ void Panel(const Layout& l, const char* title, float x, float y, float w, float 
 
   // Upper-cased into a buffer: a console draws its panels every frame without allocating.
   char upper[128];
-  std::size_t n = 0;
-  for (; title[n] != 0 && n + 1 < sizeof upper; ++n)
-    upper[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[n])));
+  const std::size_t n = CutUtf8(title, sizeof upper - 1);
+  for (std::size_t i = 0; i < n; ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[i])));
   upper[n] = 0;
   ImFont* font = ImGui::GetFont();
   float f = ImGui::GetFontSize() * 0.95f;
@@ -118,12 +118,16 @@ void Panel(const Layout& l, const char* title, float x, float y, float w, float 
 }
 
 void Text(const Layout& l, float x, float y, ImU32 col, const char* fmt, ...) {
-  char buf[256];
+  // 255 bytes shown at most; the bytes past them tell whether the cut splits a character.
+  constexpr std::size_t kCap = 255;
+  char buf[kCap + 5];
   va_list args;
   va_start(args, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, args);
+  const int n = std::vsnprintf(buf, sizeof buf, fmt, args);
   va_end(args);
-  DrawText(ImGui::GetWindowDrawList(), At(l, x, y), col, buf);
+  if (n < 0) return;
+  const std::size_t len = CutUtf8(std::string_view(buf, std::min<std::size_t>(n, sizeof buf - 1)), kCap);
+  DrawText(ImGui::GetWindowDrawList(), At(l, x, y), col, buf, buf + len);
 }
 
 void Lamp(const Layout& l, float x, float y, bool on, int colour) {

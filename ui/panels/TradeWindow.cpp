@@ -129,9 +129,10 @@ void GamePanels::Trade(net::Session& session, float uiScale, bool* open) {
         ImGui::TableSetupColumn("Destination", ImGuiTableColumnFlags_WidthStretch);
         for (const char* h : {"ly", "Pays", "Collateral", "Time", ""}) ImGui::TableSetupColumn(h);
         ImGui::TableHeadersRow();
-        for (const JobFields& f : board.rows) {
+        for (std::size_t i = 0; i < board.rows.size(); ++i) {
+          const JobFields& f = board.rows[i];
           if (f.size() < 11) continue;
-          ImGui::PushID(f[1].c_str());
+          ImGui::PushID(static_cast<int>(i));
           ImGui::TableNextRow();
           ImGui::TableNextColumn();
           ImGui::TextUnformatted(f[1].c_str());
@@ -179,9 +180,10 @@ void GamePanels::Trade(net::Session& session, float uiScale, bool* open) {
       // Whole seconds since the board came: the seconds left count down from then.
       const double since = std::floor(std::max(0.0, now - gotAt));
       const std::int64_t elapsed = since < 9.2e18 ? static_cast<std::int64_t>(since) : INT64_MAX;
-      for (const JobFields& f : board.contracts) {
+      for (std::size_t i = 0; i < board.contracts.size(); ++i) {
+        const JobFields& f = board.contracts[i];
         if (f.size() < 11) continue;
-        ImGui::PushID(f[1].c_str());
+        ImGui::PushID(static_cast<int>(i));
         const JobType& type = TypeOf(f[2]);
         Icon(f[4], s, now);
         ImGui::SameLine();

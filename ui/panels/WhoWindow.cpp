@@ -9,6 +9,7 @@
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/base/Label.h"
 #include "ui/panels/CharWindows.h"
 #include "ui/panels/GamePanels.h"
 #include "ui/panels/GearJobs.h"
@@ -92,16 +93,18 @@ void Online(net::Session& session, double now) {
     ImGui::TableSetupColumn("Where");
     ImGui::TableSetupColumn("Online since");
     ImGui::TableHeadersRow();
-    for (const net::World::OnlineRow& r : page.rows) {
+    for (std::size_t i = 0; i < page.rows.size(); ++i) {
+      const net::World::OnlineRow& r = page.rows[i];
+      ImGui::PushID(static_cast<int>(i));
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      const std::string label = r.name + "##who" + std::to_string(r.id);
-      if (ImGui::Selectable(label.c_str(), r.id == U(k.whoSel), ImGuiSelectableFlags_SpanAllColumns))
+      if (ImGui::Selectable(Label(r.name, "who"), r.id == U(k.whoSel), ImGuiSelectableFlags_SpanAllColumns))
         k.whoSel = static_cast<std::int32_t>(r.id);
       ImGui::TableNextColumn();
       ImGui::TextUnformatted(r.shortText.c_str());
       ImGui::TableNextColumn();
       ImGui::TextUnformatted(r.number == 0 ? "-" : ClockOf(r.number).c_str());
+      ImGui::PopID();
     }
     ImGui::EndTable();
   }
@@ -142,9 +145,8 @@ void Members(net::Session& session, float s, std::uint32_t fid) {
   if (ImGui::BeginChild("facmem", ImVec2(0, 150 * s), ImGuiChildFlags_Borders)) {
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
       const net::World::FacMember& m = page.rows[i];
-      char label[256];
-      std::snprintf(label, sizeof label, "%s %s  [%s]  (%u)", m.w4 ? "*" : " ", m.fullName.c_str(), m.name.c_str(),
-                    m.id);
+      const char* label =
+          LabelF("member", "%s %s  [%s]  (%u)", m.w4 ? "*" : " ", m.fullName.c_str(), m.name.c_str(), m.id);
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::Selectable(label, static_cast<std::int32_t>(i) == k.selM, ImGuiSelectableFlags_AllowDoubleClick)) {
         k.selM = static_cast<std::int32_t>(i);
@@ -258,8 +260,7 @@ void Officers(net::Session& session, float s, double now) {
   ImGui::TextDisabled("Invite a player (online list)");
   if (ImGui::BeginChild("offpick", ImVec2(0, 90 * s), ImGuiChildFlags_Borders)) {
     for (std::size_t i = 0; i < page.rows.size(); ++i) {
-      char label[128];
-      std::snprintf(label, sizeof label, "%s  (%u)", page.rows[i].name.c_str(), page.rows[i].id);
+      const char* label = LabelF("pick", "%s  (%u)", page.rows[i].name.c_str(), page.rows[i].id);
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::Selectable(label, static_cast<std::int32_t>(i) == k.pick)) k.pick = static_cast<std::int32_t>(i);
       ImGui::PopID();

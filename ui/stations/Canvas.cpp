@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ui/base/DrawText.h"
+#include "ui/base/Fields.h"
 
 namespace ui::canvas {
 
@@ -211,12 +212,12 @@ void Pop() {
 
 void Upper(const char* text, char* out, std::size_t capacity) {
   if (capacity == 0) return;
-  std::size_t i = 0;
-  for (; text && text[i] && i + 1 < capacity; ++i) {
+  const std::size_t n = text ? CutUtf8(text, capacity - 1) : 0;
+  for (std::size_t i = 0; i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
   }
-  out[i] = 0;
+  out[n] = 0;
 }
 
 void Text(const L& l, float x, float y, std::uint32_t rgb, float size, const char* text, const char* end) {

@@ -8,6 +8,7 @@
 #include "imgui.h"
 #include "net/SideLink.h"
 #include "ui/base/DrawText.h"
+#include "ui/base/Label.h"
 #include "ui/stations/Canvas.h"
 #include "ui/stations/CommandStation.h"
 #include "ui/stations/FleetMessages.h"
@@ -526,7 +527,8 @@ void CommandStation::Officers(const StationFrame& f) {
         if (e.type != 4 || e.items.size() < 2 || e.items[1].type != 3 || e.items[1].s.empty()) continue;
         // The entry's place is its identity: two entries with one label stay apart.
         ImGui::PushID(static_cast<int>(j));
-        if (ImGui::MenuItem(fc::Str(e.items[0]).c_str())) fc::Send(f.link, fc::StationOrder(dp[i], e.items[1].s));
+        if (ImGui::MenuItem(Label(fc::Str(e.items[0]), "order")))
+          fc::Send(f.link, fc::StationOrder(dp[i], e.items[1].s));
         ImGui::PopID();
       }
       if (T) {

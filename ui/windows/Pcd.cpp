@@ -9,6 +9,7 @@
 #include "imgui.h"
 #include "net/PcdLink.h"
 #include "ui/base/DrawText.h"
+#include "ui/base/Label.h"
 #include "ui/login/LoginScreen.h"
 #include "ui/windows/PcdDraw.h"
 #include "ui/windows/PcdMessages.h"
@@ -81,7 +82,8 @@ void Table(const char* id, std::span<const Column> cols, const std::vector<PcdWi
     if (!r.cells.empty()) {
       ImGui::TableSetColumnIndex(0);
       const std::string& first = r.cells[0];
-      if (ImGui::Selectable(first.empty() ? " " : first.c_str(), r.key == sel, ImGuiSelectableFlags_SpanAllColumns))
+      if (ImGui::Selectable(Label(first.empty() ? std::string_view(" ") : std::string_view(first), "row"), r.key == sel,
+                            ImGuiSelectableFlags_SpanAllColumns))
         sel = r.key;
       const std::size_t shown = std::min(r.cells.size(), cols.size());
       for (std::size_t c = 1; c < shown; ++c) {

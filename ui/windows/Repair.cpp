@@ -7,6 +7,7 @@
 
 #include "imgui.h"
 #include "net/PcdLink.h"
+#include "ui/base/Label.h"
 #include "ui/windows/PcdDraw.h"
 #include "ui/windows/PcdMessages.h"
 
@@ -151,7 +152,7 @@ void RepairWindow::Panel(net::PcdLink& link, const net::Json& unit) {
     }
     ImGui::PushID(static_cast<int>(i));
     ImGui::PushStyleColor(ImGuiCol_Text, col);
-    if (ImGui::Selectable(line_.c_str(), n == socket)) socket = n;
+    if (ImGui::Selectable(Label(line_, "socket"), n == socket)) socket = n;
     ImGui::PopStyleColor();
     ImGui::PopID();
   }

@@ -8,6 +8,7 @@
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/base/Label.h"
 #include "ui/windows/ShipSideFrame.h"
 #include "ui/windows/Windows.h"
 
@@ -198,7 +199,7 @@ void MarketTab(ShipSide& w, net::Session& session, float scale) {
     } else {
       const bool expanded = (m.w4 & GroupBit(r.w4)) != 0;
       const std::string label = (expanded ? "[-] " : "[+] ") + r.name + " (" + std::to_string(r.w8) + ")";
-      if (ImGui::Selectable(label.c_str())) {
+      if (ImGui::Selectable(Label(label, "group"))) {
         w.marketOpen = m.w4 ^ GroupBit(r.w4);
         session.Raw(338, {0, w.marketOpen, 0});
       }

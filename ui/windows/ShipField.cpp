@@ -4,12 +4,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/base/Label.h"
 #include "ui/windows/ShipSideFrame.h"
 #include "ui/windows/Windows.h"
 
@@ -73,9 +73,11 @@ void ShipSide::Field(net::Session& session, float scale, bool* open) {
   for (std::size_t i = 0; i < rows.size() && i < kDrawn; ++i) {
     const NearRow& r = rows[i];
     const std::string name = r.name.empty() ? "object type " + std::to_string(r.model) : r.name;
-    char label[256];
-    std::snprintf(label, sizeof label, "%s   kind %u   %.1f tiles##%u", name.c_str(), r.kind, r.distance, r.id);
-    if (ImGui::Selectable(label, r.id == nearbySel)) nearbySel = r.id;
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(LabelF("near", "%s   kind %u   %.1f tiles", name.c_str(), r.kind, r.distance),
+                          r.id == nearbySel))
+      nearbySel = r.id;
+    ImGui::PopID();
     if (r.id == nearbySel) selectionDrawn = true;
   }
   ImGui::EndChild();

@@ -10,6 +10,7 @@
 #include "imgui.h"
 #include "net/Sock.h"
 #include "net/TermLink.h"
+#include "ui/base/Label.h"
 
 namespace ui {
 
@@ -65,11 +66,10 @@ void TermWindow::Reset() {
 }
 
 const char* TermWindow::Label(const std::string& name, const char* fallback, int index) {
-  label_.assign(name.empty() ? fallback : name.c_str());
-  label_ += "##";
   char digits[16];
-  const auto r = std::to_chars(digits, digits + sizeof digits, index);
-  label_.append(digits, r.ptr);
+  const auto r = std::to_chars(digits, digits + sizeof digits - 1, index);
+  *r.ptr = 0;
+  label_.assign(ui::Label(name.empty() ? std::string_view(fallback) : std::string_view(name), digits));
   return label_.c_str();
 }
 
@@ -278,7 +278,7 @@ void TermWindow::Popups(net::TermLink& link, float s) {
       } else {
         int& c = choices[i];
         c = std::clamp(c, 0, static_cast<int>(options.size()) - 1);
-        if (ImGui::BeginCombo("##c", options[c].str().c_str())) {
+        if (ImGui::BeginCombo("##c", Whole(options[c].str()))) {
           for (int j = 0; j < static_cast<int>(options.size()); ++j) {
             if (ImGui::Selectable(Label(options[j].str(), "", j), j == c)) c = j;
             if (j == c) ImGui::SetItemDefaultFocus();

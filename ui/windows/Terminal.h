@@ -186,7 +186,7 @@ class TermWindow {
   void Bye(net::TermLink& link);
   // The deck map's reset for a tab whose "map" is an object.
   void MapPage(const net::Json& map);
-  // "name##index" in the reused label buffer.
+  // "name###index" in the reused label buffer, the name shown whole (see ui::Label).
   const char* Label(const std::string& name, const char* fallback, int index);
   // The body of "press" for the current page.
   std::string PressBody(const std::string& bid, const std::string& vals) const;

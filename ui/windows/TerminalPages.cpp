@@ -6,6 +6,7 @@
 
 #include "imgui.h"
 #include "net/TermLink.h"
+#include "ui/base/Label.h"
 #include "ui/windows/Terminal.h"
 
 namespace ui {
@@ -69,7 +70,9 @@ void TermWindow::Page(net::TermLink& link, const net::Json& tab) {
   const std::vector<net::Json>& buttons = tab["buttons"].items;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     if (i % 3 != 0) ImGui::SameLine();
+    ImGui::PushID(static_cast<int>(i));
     Button(link, buttons[i], (w - 2 * h) / 3);
+    ImGui::PopID();
   }
 }
 
@@ -80,10 +83,8 @@ void TermWindow::Button(net::TermLink& link, const net::Json& button, float widt
   caption_ += button["label"].str();
   if (!button["ask"].items.empty()) caption_ += " ...";
   if (say) caption_ += '"';
-  if (caption_.empty()) caption_ = "##";  // an empty label would take the window's own id
-  ImGui::PushID(button["id"].str().c_str());
   if (say) ImGui::PushStyleColor(ImGuiCol_Text, kSay);
-  const bool clicked = ImGui::Button(caption_.c_str(), ImVec2(width, 0));
+  const bool clicked = ImGui::Button(ui::Label(caption_, "cap"), ImVec2(width, 0));
   if (say) ImGui::PopStyleColor();
   const std::string& cmd = button["cmd"].str();
   if (!cmd.empty() && ImGui::IsItemHovered()) {
@@ -91,7 +92,6 @@ void TermWindow::Button(net::TermLink& link, const net::Json& button, float widt
     ImGui::TextUnformatted(cmd.c_str(), cmd.c_str() + cmd.size());
     ImGui::EndTooltip();
   }
-  ImGui::PopID();
   if (clicked) Press(link, button, false);
 }
 
@@ -118,7 +118,7 @@ void TermWindow::Commands(net::TermLink& link, float s) {
   if (groups.empty()) return;
   group = std::clamp(group, 0, static_cast<int>(groups.size()) - 1);
   ImGui::SetNextItemWidth(200 * s);
-  if (ImGui::BeginCombo("Group", groups[group]["name"].str().c_str())) {
+  if (ImGui::BeginCombo("Group", Whole(groups[group]["name"].str()))) {
     for (int i = 0; i < static_cast<int>(groups.size()); ++i) {
       if (ImGui::Selectable(Label(groups[i]["name"].str(), "", i), i == group)) {
         group = i;
@@ -149,9 +149,7 @@ void TermWindow::Commands(net::TermLink& link, float s) {
         name = key.c_str();
         break;
       }
-    label_.assign(name);
-    label_ += "##b";
-    if (ImGui::Button(label_.c_str(), ImVec2(92 * s, 0))) Press(link, b, true);
+    if (ImGui::Button(ui::Label(name, "b"), ImVec2(92 * s, 0))) Press(link, b, true);
     ImGui::PopID();
     ++k;
   };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tests/support/CountingNew.h"
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/WindowRig.h"
+#include "tests/ui/base/Shown.h"
 #include "ui/hud/ActionsPanel.h"
 #include "ui/hud/Commands.h"
 #include "ui/panels/GamePanels.h"
@@ -60,10 +62,11 @@ bool Logged(const std::string& line) {
   return false;
 }
 
+// Labels of the command buttons (their text before the "###cmd" id) and of the recent ones.
 std::vector<std::string> Labels(const test::ImGuiHarness& h) {
   std::vector<std::string> out;
   for (const auto& it : h.Items())
-    if (it.label.rfind("/", 0) == 0) out.push_back(it.label);
+    if (it.label.rfind("/", 0) == 0) out.push_back(it.label.substr(0, it.label.rfind("###cmd")));
   return out;
 }
 
@@ -242,7 +245,7 @@ TEST_F(Actions, GmRecentButtonStillRuns) {
   rig.ui.Frame(draw);
   const auto found = rig.ui.Find("/kick");
   ASSERT_EQ(found.size(), 1u) << "only the recent button";
-  EXPECT_EQ(found[0].label, "/kick##r");
+  EXPECT_EQ(found[0].label, "/kick###r");
   ASSERT_TRUE(Click("/kick"));
   EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 /kick"}));
 }
@@ -339,6 +342,51 @@ TEST_F(Actions, ColumnsFollowTheWidth) {
   ASSERT_FALSE(tell.empty());
   EXPECT_EQ(who[0].min.x, tell[0].min.x);
   EXPECT_GT(tell[0].min.y, who[0].min.y);
+}
+
+TEST(ActionsHashMarks, FileWordsWithHashMarksShowWholeOneButtonEach) {
+  ui::ActionsPanel p;
+  ASSERT_TRUE(p.Load(WriteCommands("hashes", R"({"version": 3, "areas": ["Ops##1", "Ops##2"], "commands": [
+    {"cmd": "go##far", "area": "Ops##1", "usage": "go##far <to###x>"},
+    {"cmd": "go##near", "area": "Ops##1", "usage": "go##near"},
+    {"cmd": "go###x", "area": "Ops##2", "usage": "go###x"}]})")));
+  test::WindowRig rig;
+  bool open = true;
+  const test::ImGuiHarness::Draw draw = [&] { p.Draw(rig.session, 1.0f, &open, false); };
+  rig.ui.Frames(3, draw);
+  // Which item shows this text: the first of them, null when none does.
+  const auto item = [&](const std::string& text) -> const test::ImGuiHarness::Item* {
+    for (const auto& it : rig.ui.Items())
+      if (it.label.find("###") != std::string::npos && test::Shows(it.label) == text) return &it;
+    return nullptr;
+  };
+  const Rows shown = {"Ops##1", "Ops##2", "/go##far ...", "/go##near"};  // the first area's commands
+  std::vector<unsigned> ids;
+  for (const std::string& t : shown) {
+    const auto* it = item(t);
+    ASSERT_NE(it, nullptr) << t;
+    ids.push_back(it->id);
+  }
+  EXPECT_EQ(std::set<unsigned>(ids.begin(), ids.end()).size(), shown.size()) << "one id each";
+  const std::string text = test::Plain(rig.ui.Text(draw));
+  for (const std::string& t : shown) EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
+
+  ASSERT_TRUE(rig.ui.ClickId(item("/go##near")->id, draw));
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 /go##near"}));
+  rig.ui.Frame(draw);
+  const auto* recent = item("/go##near");
+  ASSERT_NE(recent, nullptr);
+  EXPECT_NE(recent->label.find("###r"), std::string::npos) << "the recent button comes first";
+  ASSERT_TRUE(rig.ui.ClickId(item("Ops##2")->id, draw));
+  EXPECT_EQ(p.areaSel, 1) << "the second area, not the first of the same shown prefix";
+  ASSERT_NE(item("/go###x"), nullptr);
+  EXPECT_EQ(item("/go##far ..."), nullptr);
+  ASSERT_TRUE(rig.ui.ClickId(item("/go###x")->id, draw));
+  EXPECT_EQ(rig.TakeSaid(), (Rows{"-1 /go###x"}));
+  ASSERT_TRUE(rig.ui.ClickId(item("Ops##1")->id, draw));
+  ASSERT_TRUE(rig.ui.ClickId(item("/go##far ...")->id, draw));
+  rig.ui.Frame(draw);
+  EXPECT_NE(item("to###x"), nullptr) << "the argument field's name";
 }
 
 // The bug report's state lives in statics of the method: each test starts by emptying the field.

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/base/Shown.h"
 #include "ui/hud/E1Names.h"
 
 namespace {
@@ -131,11 +133,13 @@ class Panels : public testing::Test {
     const float y = it.Centre().y;
     return y > top && y < bottom;
   }
-  // The items of the last frame with exactly this label.
+  // The items of the last frame that show exactly this text: the label, or for server text its part before the
+  // "###" id without the '\r' marks that keep "##" whole.
   std::vector<test::ImGuiHarness::Item> Exactly(const std::string& label) const {
     std::vector<test::ImGuiHarness::Item> out;
     for (const auto& it : rig.ui.Items())
-      if (it.label == label) out.push_back(it);
+      if (it.label == label || (it.label.find("###") != std::string::npos && test::Shows(it.label) == label))
+        out.push_back(it);
     return out;
   }
   // Opens the crew window's person list, the combo left of INVITE (combos report no label).
@@ -1038,11 +1042,12 @@ TEST_F(Panels, PeopleWithinTwelveTilesAreListedAndTheChoiceStays) {
   OpenPersons();
   std::vector<std::string> listed;
   for (const auto& it : rig.ui.Items())
-    if (it.label.find("##5") != std::string::npos) listed.push_back(it.label);
-  EXPECT_EQ(listed, (std::vector<std::string>{"Near##501", "Diagonal##502", "Near##506", "%s%s%n##507"}));
-  const auto near = Exactly("Near##506");
-  ASSERT_EQ(near.size(), 1u);
-  ASSERT_TRUE(rig.ui.ClickId(near[0].id, crew));
+    if (it.label.find("###person") != std::string::npos) listed.push_back(test::Shows(it.label));
+  EXPECT_EQ(listed, (std::vector<std::string>{"Near", "Diagonal", "Near", "%s%s%n"}));
+  const auto near = Exactly("Near");
+  ASSERT_EQ(near.size(), 2u);
+  EXPECT_NE(near[0].id, near[1].id);
+  ASSERT_TRUE(rig.ui.ClickId(near[1].id, crew));
   rig.ui.Frame(crew);
   EXPECT_NE(rig.ui.Text(crew).find("{ Near }"), std::string::npos);
   ASSERT_TRUE(rig.ui.Click("INVITE", crew));
@@ -1088,8 +1093,8 @@ TEST_F(Panels, DistancesToThePersonListAreTakenBeyondTheIntRange) {
   rig.Record(115, wt::ObjectAt(5, 602, 2147483647 - 1100, 0, "Close", ""));
   rig.ui.Frame(crew);
   OpenPersons();
-  EXPECT_EQ(Exactly("Wrapped##601").size(), 0u);
-  EXPECT_EQ(Exactly("Close##602").size(), 1u);
+  EXPECT_EQ(Exactly("Wrapped").size(), 0u);
+  EXPECT_EQ(Exactly("Close").size(), 1u);
 }
 
 TEST_F(Panels, RosterGoesToTheFieldsShipTheOwnShipOrChat) {
@@ -1250,6 +1255,58 @@ TEST_F(Panels, DismissSendsTheRostersShipOrTheFieldsAndRowsStayApart) {
   EXPECT_TRUE(Lit(Exactly("Bo Rix")[1]));
   EXPECT_FALSE(Lit(Exactly("Bo Rix")[0]));
   EXPECT_TRUE(rig.TakeRaw().empty()) << "choosing a row sends nothing";
+}
+
+// ---- names with hash marks ----
+
+TEST_F(Panels, ServerNamesWithHashMarksShowWholeOneRowEach) {
+  rig.session.info.x = 6400;
+  rig.session.info.z = 6400;
+  const std::string sender(120, 's');  // the whole field
+  rig.Record(263, wt::ContactMsg({1, "", "Ann##Smith", "", "", ""}));
+  rig.Record(263, wt::ContactMsg({2, "Dr.", "###x", "", "", ""}));
+  rig.Record(263, wt::ContactMsg({3, "", "###x", "Bo#", "", ""}));
+  rig.Record(304, wt::MailListMsg({{11, sender, "Hi###x"}, {11, "Bo##Rix", "Hi###x"}}));
+  rig.Record(115, wt::ObjectAt(5, 501, 6500, 6400, "Cy##Wu", ""));
+  rig.Record(115, wt::ObjectAt(5, 502, 6400, 6500, "###x", ""));
+  rig.Record(223, wt::RosterMsg(0, {{31, 952, "Di##", "###x", 100, 0}, {31, 952, "Di##", "###x", 100, 0}}));
+  const struct {
+    const char* what;
+    const Draw& draw;
+    const char* id;
+    std::vector<std::string> rows;  // shown in this order
+  } cases[] = {
+      {"contacts", contacts, "###contact", {"Ann##Smith ", "Dr. ###x ", "###x Bo#"}},
+      {"mail of one id twice", mail, "###mail", {"* Hi###x  - " + sender, "* Hi###x  - Bo##Rix"}},
+      {"roster of one id twice", crew, "###crew", {"Di## ###x", "Di## ###x"}},
+  };
+  for (const auto& c : cases) {
+    rig.ui.Frame(c.draw);
+    const std::string text = test::Plain(rig.ui.Text(c.draw));
+    std::size_t at = 0;
+    for (const std::string& r : c.rows) {
+      const std::size_t next = text.find(r, at);
+      ASSERT_NE(next, std::string::npos) << c.what << ": " << r << " in\n" << text;
+      at = next + r.size();
+    }
+    std::set<unsigned> ids;
+    std::size_t n = 0;
+    for (const auto& it : rig.ui.Items())
+      if (it.label.find(c.id) != std::string::npos) {
+        ++n;
+        ids.insert(it.id);
+      }
+    EXPECT_EQ(n, c.rows.size()) << c.what;
+    EXPECT_EQ(ids.size(), c.rows.size()) << c.what << ": one id per row";
+  }
+  OpenPersons();
+  EXPECT_EQ(Exactly("Cy##Wu").size(), 1u);
+  const auto other = Exactly("###x");
+  ASSERT_EQ(other.size(), 1u);
+  ASSERT_TRUE(rig.ui.ClickId(other[0].id, crew));
+  EXPECT_NE(test::Plain(rig.ui.Text(crew)).find("{ ###x }"), std::string::npos) << "the chosen one's whole name";
+  ASSERT_TRUE(rig.ui.Click("INVITE", crew));
+  EXPECT_EQ(rig.TakeRaw(), (std::vector<std::string>{"357 {502}"}));
 }
 
 // ---- the message monitor ----

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "imgui_internal.h"
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/base/Shown.h"
 #include "ui/panels/CharWindows.h"
 #include "ui/panels/GamePanels.h"
 #include "ui/panels/Sheet.h"
@@ -644,6 +646,37 @@ TEST_F(Who, InvitePickedFromTheOnlineList) {
   rig.ui.Frame(draw);
   ASSERT_NE(One("Invite to my faction"), nullptr);
   EXPECT_TRUE(found[0].disabled);
+}
+
+TEST_F(Who, NamesWithHashMarksShowWholeOneRowEach) {
+  const std::string longest(79, 'n');  // the whole 80-byte field
+  const std::vector<OnlineRow> rows = {{501, "Ann##Smith", "Earth", 0},
+                                       {502, "###x", "Vega", 0},
+                                       {503, "###x", "Mars", 0},
+                                       {504, longest, "Sol", 0},
+                                       {505, "Bo#", "Luna", 0}};
+  rig.Record(337, OnlinePage(0, 5, rows));
+  Show(draw);
+  std::string text = test::Plain(rig.ui.Text(draw));
+  for (const OnlineRow& r : rows) EXPECT_TRUE(Has(text, "| " + r.name + " | " + r.where + " |")) << r.name << text;
+  std::vector<unsigned> ids;
+  for (const auto& it : rig.ui.Items())
+    if (Has(it.label, "###who")) ids.push_back(it.id);
+  ASSERT_EQ(ids.size(), rows.size());
+  EXPECT_EQ(std::set<unsigned>(ids.begin(), ids.end()).size(), rows.size());
+  const struct {
+    std::size_t row;
+    const char* said;
+  } cases[] = {{0, "-1 /tell Ann##Smith hello"}, {2, "-1 /tell ###x hello"}, {3, nullptr}, {4, "-1 /tell Bo# hello"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(rig.ui.ClickId(ids[c.row], draw));
+    ASSERT_TRUE(Click("Tell"));
+    EXPECT_EQ(rig.TakeSaid(), Rows{c.said ? c.said : "-1 /tell " + longest + " hello"}) << c.row;
+  }
+  // The invitation list shows them whole too.
+  Officers();
+  text = test::Plain(rig.ui.Text(draw));
+  for (const OnlineRow& r : rows) EXPECT_TRUE(Has(text, r.name + "  (" + std::to_string(r.id) + ")")) << r.name << text;
 }
 
 // ---- crafting ----

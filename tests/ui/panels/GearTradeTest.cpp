@@ -506,6 +506,35 @@ TEST_F(TradeWindow, BoardRowsAcceptAndTheBoardKeptUntilItsEnd) {
   EXPECT_TRUE(Contains(last, "Stand near a Commodities Agent for the board")) << last;
 }
 
+TEST_F(TradeWindow, AContractIdSentTwiceGivesTwoButtonsOfTheirOwn) {
+  rig.ui.Frame(draw);
+  Job("H|Desk");
+  Job("A|17|M|40|ore|Vega|Vega III|8.6|12000|0|3600");
+  Job("A|17|S|2|food|Sol||1|900|0|60");
+  Job("B|21|M|50|ore|Sol|Earth|7000|100|load|Kestrel");
+  Job("B|21|O|3|food|Mars||100|9|load|Kestrel");
+  Job("Z|0|0|0");
+  rig.ui.Frames(2, draw);
+  rig.TakeSaid();
+  const struct {
+    const char* tab;
+    const char* button;
+    const char* said;
+  } cases[] = {{"Contract board", "Accept", "-1 /contracts accept 17"},
+               {"My contracts", "Abandon", "-1 /contracts abandon 21"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ClickTab(rig.ui, c.tab, draw)) << c.tab;
+    rig.ui.Frame(draw);
+    const auto buttons = rig.ui.Find(c.button);
+    ASSERT_EQ(buttons.size(), 2u) << c.button;
+    EXPECT_NE(buttons[0].id, buttons[1].id) << c.button << ": a row's id comes from its place";
+    for (const auto& b : buttons) {
+      ASSERT_TRUE(rig.ui.ClickId(b.id, draw));
+      EXPECT_EQ(rig.TakeSaid(), (std::vector<std::string>{c.said, "-1 /ovjobs"})) << c.button;
+    }
+  }
+}
+
 TEST_F(TradeWindow, ContractTimeCountsDownFromTheBoardsArrival) {
   rig.ui.Frame(draw);
   Job("H|Desk");

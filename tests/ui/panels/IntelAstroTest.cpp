@@ -573,6 +573,19 @@ TEST_F(Astro, SearchIgnoresCaseAndListsTheNineNearest) {
   EXPECT_EQ(List().size(), 9u);
 }
 
+TEST_F(Astro, AStarIdListedTwiceGivesTwoRows) {
+  Stars(Star(5, 1, 0, 0, "Twin A") + Star(5, 2, 0, 0, "Twin B") + Star(6, 3, 0, 0, "Other"));
+  rig.Record(111, OwnShip());
+  Frame();
+  EXPECT_EQ(List(), (Rows{"Twin A G2V 1.0 ly", "Twin B G2V 2.0 ly", "Other G2V 3.0 ly"}));
+  const auto rows = rig.ui.Find("s");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_NE(rows[0].id, rows[1].id) << "a row's id comes from its place in the list";
+  EXPECT_NE(rows[1].id, rows[2].id);
+  Pick("Other");
+  EXPECT_EQ(TextAt(492, 272), "Other");
+}
+
 TEST_F(Astro, CourseKeysSendTheirCommands) {
   Stars(Star(8, 3, 4, 0, "Kepler Gate", "F5IV"));
   rig.Record(111, OwnShip());

@@ -235,6 +235,35 @@ TEST(Skin, TextFormatsOutsideTextVerbatim) {
   EXPECT_EQ(c.texts[2].text, std::string(255, 'z'));
 }
 
+// Texts past the painters' caps (255 bytes of a text, 127 of a title) end at their last whole character.
+TEST(Skin, LongTextsAndTitlesAreCutAtAWholeCharacter) {
+  const struct {
+    const char* what;
+    std::string tail;  // after the filler that leaves one byte under the cap
+    std::string kept;
+  } cases[] = {
+      {"plain bytes", "zz", "z"},
+      {"a two-byte character across the cap", "\xC3\xA9", ""},
+      {"a three-byte character across the cap", "\xE2\x82\xAC", ""},
+      {"a four-byte character across the cap", "\xF0\x9F\x9A\x80", ""},
+      {"a one-byte character ending at the cap", "a\xC3\xA9", "a"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string(254, 'y') + c.tail;
+    const std::string title = std::string(126, 'y') + c.tail;
+    Canvas canvas;
+    canvas.Run([&](ImDrawList*) {
+      skin::Text(kL, 0, 0, 0xFF000000u, "%s", text.c_str());
+      skin::Panel(kL, title.c_str(), 0, 0, 2000, 100);
+    });
+    ASSERT_EQ(canvas.texts.size(), 2u) << c.what;
+    EXPECT_EQ(canvas.texts[0].text, std::string(254, 'y') + c.kept) << c.what;
+    std::string upper = c.kept;
+    for (char& ch : upper) ch = ch == 'a' || ch == 'z' ? static_cast<char>(ch - 32) : ch;
+    EXPECT_EQ(canvas.texts[1].text, std::string(126, 'Y') + upper) << c.what;
+  }
+}
+
 TEST(Skin, LampOnAndOff) {
   Canvas c;
   c.Run([](ImDrawList*) { skin::Lamp(kL, 10, 10, true, 1); });

@@ -319,6 +319,33 @@ TEST(CanvasElbow, UpperCasesAsciiOnlyAndStartsTheRuleAfterTheLabel) {
   EXPECT_NEAR(maxX, 100 + 500 * 2, 0.5f);
 }
 
+TEST(CanvasUpper, CutsAtTheLastWholeCharacter) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t capacity;
+    std::string want;
+  } cases[] = {
+      {"fits", "ab\xc3\xa9", 5, "AB\xc3\xa9"},
+      {"plain bytes", "abc", 3, "AB"},
+      {"a two-byte character across the cap", "ab\xc3\xa9", 4, "AB"},
+      {"a three-byte character across the cap", "a\xe2\x82\xac", 4, "A"},
+      {"a four-byte character across the cap", "a\xf0\x9f\x9a\x80", 5, "A"},
+      {"room for the terminator only", "abc", 1, ""},
+  };
+  for (const auto& c : cases) {
+    char out[16];
+    std::memset(out, 'x', sizeof out);
+    Upper(c.text.c_str(), out, c.capacity);
+    EXPECT_EQ(std::string(out), c.want) << c.what;
+  }
+  // A pill's label upper-cased into its 128 bytes.
+  Canvas cv;
+  const std::string label = std::string(126, 'w') + "\xc3\xa9";
+  cv.Frame([&](const L& l) { Pill(l, "p", label.c_str(), 0, 0, 400, 20, 0, 0xff8a3d, 11); });
+  EXPECT_EQ(cv.h.FindText(std::string(126, 'W')).size(), 1u);
+}
+
 TEST(CanvasTxtF, FormatsIntoItsBufferAtTheEffectiveSize) {
   Canvas cv;
   const std::string longName(400, 'x');

@@ -18,6 +18,7 @@
 #include "tests/support/CountingNew.h"
 #include "tests/support/JsonVariants.h"
 #include "tests/support/WindowRig.h"
+#include "tests/ui/base/Shown.h"
 #include "tests/ui/stations/StationFixtures.h"
 #include "ui/stations/Canvas.h"
 #include "ui/stations/FleetMessages.h"
@@ -982,7 +983,8 @@ TEST_F(Station, OfficersAndTheirMenus) {
     for (const auto& it : rig.ui.Items()) {
       // The buttons after it: the next department's, or the right column's pills.
       if (in && (it.label.find("##off") != std::string::npos || it.label.rfind("##pill_", 0) == 0)) break;
-      if (in && it.label != "Debug##Default") out.push_back(it.label);
+      if (in && it.label != "Debug##Default")
+        out.push_back(it.label.find("###") != std::string::npos ? test::Shows(it.label) : it.label);
       in = in || (it.label.empty() && !it.disabled);
       if (!in) out.clear();
     }
@@ -1026,6 +1028,21 @@ TEST_F(Station, OfficersAndTheirMenus) {
   EXPECT_EQ(rig.ui.Text(Draw()).find("no orders known yet"), std::string::npos);
   EXPECT_TRUE(labels().empty());
   EXPECT_TRUE(link.TestTakeQueued().empty());
+}
+
+TEST_F(Station, MenuEntriesWithHashMarksShowWhole) {
+  ScaleOne();
+  Load(R"({"station":{"menus":{"tactical":[["Scan##a","scan a"],["###x","x"],["###x","x again"]]}}})");
+  ASSERT_TRUE(rig.ui.Click("TACTICAL", Draw()));
+  const std::string text = test::Plain(rig.ui.Text(Draw()));
+  for (const char* entry : {"\nScan##a\n", "\n###x\n"}) EXPECT_NE(text.find(entry), std::string::npos) << entry << text;
+  std::vector<unsigned> ids;
+  for (const auto& it : rig.ui.Items())
+    if (it.label.find("###order") != std::string::npos) ids.push_back(it.id);
+  ASSERT_EQ(ids.size(), 3u);
+  link.TestTakeQueued();
+  ASSERT_TRUE(rig.ui.ClickId(ids[2], Draw()));
+  EXPECT_EQ(link.TestTakeQueued(), (Queued{{"station_order", R"("dept":"tactical","text":"x again")"}}));
 }
 
 TEST_F(Station, RepliesBoxWrapsAndClips) {

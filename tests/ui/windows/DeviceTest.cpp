@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/support/CountingNew.h"
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/JsonVariants.h"
+#include "tests/ui/base/Shown.h"
 #include "tests/ui/windows/DeviceFixtures.h"
 #include "ui/base/LabelMatches.h"
 #include "ui/windows/PcdMessages.h"
@@ -639,6 +641,33 @@ TEST_F(Device, AnEmptyFirstCellIsSelectable) {
   EXPECT_EQ(w.selShip, "");
   ASSERT_TRUE(Click("Kestrel"));
   EXPECT_EQ(w.selShip, "12") << "12.9 keys as 12";
+}
+
+TEST_F(Device, FirstCellsWithHashMarksShowWholeOneRowEach) {
+  const std::string longest(200, 'n');
+  Open(R"({"pcd":true,"fleet":{"can":true,"fleet":"Red","ships":[
+    {"id":1,"name":"Ann##Smith","cls":"Frigate"},{"id":2,"name":"###x","cls":"Scout"},
+    {"id":3,"name":"###x","cls":"Hauler"},{"id":4,"name":")" +
+       longest + R"(","cls":"Tug"}]}})");
+  ASSERT_TRUE(Click("FLEET"));
+  const std::string text = test::Plain(h.Text(draw));
+  for (const std::string& row : {"| Ann##Smith | Frigate |", "| ###x | Scout |", "| ###x | Hauler |"})
+    EXPECT_NE(text.find(row), text.npos) << row << " in\n" << text;
+  EXPECT_NE(text.find(longest), text.npos) << text;
+  std::vector<unsigned> rows;
+  for (const auto& it : h.Items())
+    if (it.label.find("###row") != std::string::npos) rows.push_back(it.id);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(std::set<unsigned>(rows.begin(), rows.end()).size(), 4u);
+  const struct {
+    std::size_t row;
+    const char* key;
+  } cases[] = {{2, "3"}, {0, "1"}, {1, "2"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(h.ClickId(rows[c.row], draw));
+    h.Frames(2, draw);
+    EXPECT_EQ(w.selShip, c.key) << c.row;
+  }
 }
 
 // ---- COMMS ----
@@ -1309,6 +1338,20 @@ TEST_F(Device, SocketRowsShowTheirPartsInTheirColours) {
   h.Frames(2, drawRepair);
   EXPECT_EQ(r.socket, 2) << "the choice survives a new state";
   EXPECT_NE(h.Text(drawRepair).find("2  Coil  - q80  +1.2%  40/50 hp"), std::string::npos);
+}
+
+TEST_F(Device, SocketPartsWithHashMarksShowWhole) {
+  OpenRepair(R"({"aboard":true,"ship":"Pegasus","unit":{"kind":"panel","code":"ENG-2","label":"Warp core","near":true,
+    "socks":[{"n":1,"name":"Coil##A","q":80,"hp":40,"mhp":50},{"n":2,"name":"###x","q":80,"hp":40,"mhp":50}]}})");
+  const std::string text = test::Plain(h.Text(drawRepair));
+  std::vector<unsigned> rows;
+  for (const auto& it : h.Items())
+    if (it.label.find("###socket") != std::string::npos) rows.push_back(it.id);
+  for (const char* row : {"1  Coil##A  - q80  +0.0%  40/50 hp", "2  ###x  - q80  +0.0%  40/50 hp"})
+    EXPECT_NE(text.find(row), text.npos) << row << " in\n" << text;
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(h.ClickId(rows[1], drawRepair));
+  EXPECT_EQ(r.socket, 2);
 }
 
 TEST_F(Device, SocketButtonsNeedReachAndASocket) {

@@ -17,6 +17,7 @@
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/base/Shown.h"
 #include "ui/windows/Windows.h"
 
 namespace {
@@ -1235,7 +1236,7 @@ wt::Bytes Thing(std::uint32_t kind, std::uint32_t id, std::int32_t x, std::int32
 Rows FieldRows(const test::ImGuiHarness& ui) {
   Rows rows;
   for (const auto& i : ui.Items())
-    if (i.label.find(" tiles##") != std::string::npos) rows.push_back(i.label);
+    if (i.label.find("###near") != std::string::npos) rows.push_back(test::Shows(i.label));
   return rows;
 }
 
@@ -1257,19 +1258,19 @@ TEST_F(Ship, TheFieldListsOthersWithinTheRadiusNearestFirst) {
       {"the first radius",
        10,
        false,
-       {"object type 512   kind 1   6.0 tiles##13", "object type 9002   kind 7   10.0 tiles##14",
-        "object type 0   kind 3   10.0 tiles##10"}},
+       {"object type 512   kind 1   6.0 tiles", "object type 9002   kind 7   10.0 tiles",
+        "object type 0   kind 3   10.0 tiles"}},
       {"with people",
        10,
        true,
-       {"Bo %s Rix   kind 5   5.0 tiles##12", "object type 512   kind 1   6.0 tiles##13",
-        "object type 9002   kind 7   10.0 tiles##14", "object type 0   kind 3   10.0 tiles##10"}},
+       {"Bo %s Rix   kind 5   5.0 tiles", "object type 512   kind 1   6.0 tiles",
+        "object type 9002   kind 7   10.0 tiles", "object type 0   kind 3   10.0 tiles"}},
       {"the radius past 10.01",
        10.02f,
        false,
-       {"object type 512   kind 1   6.0 tiles##13", "object type 9002   kind 7   10.0 tiles##14",
-        "object type 0   kind 3   10.0 tiles##10", "object type 0   kind 3   10.0 tiles##11"}},
-      {"5 tiles", 5, true, {"Bo %s Rix   kind 5   5.0 tiles##12"}},
+       {"object type 512   kind 1   6.0 tiles", "object type 9002   kind 7   10.0 tiles",
+        "object type 0   kind 3   10.0 tiles", "object type 0   kind 3   10.0 tiles"}},
+      {"5 tiles", 5, true, {"Bo %s Rix   kind 5   5.0 tiles"}},
       {"within nothing", 4.9f, true, {}},
   };
   for (const auto& c : cases) {
@@ -1325,6 +1326,45 @@ TEST_F(Ship, TheFieldCommandsGoToThePickedObjectWhileItIsListed) {
   for (const char* b : buttons) EXPECT_TRUE(rig.ui.Find(b)[0].disabled) << b << ": in the same frame";
 }
 
+TEST_F(Ship, NamesWithHashMarksShowWholeOneRowEach) {
+  rig.Record(115, Thing(5, 12, 300, -400, 0, "Bo##Rix", "###x"));
+  rig.Record(115, Thing(5, 13, -600, 0, 0, "Bo##Rix", "###x"));
+  rig.Record(338, wt::MarketMsg(0, {{1, 0, 0, 0, 0, 0, "Ores##1", ""}, {1, 1, 0, 0, 0, 0, "Ores##2", ""}}));
+  const struct {
+    const char* what;
+    const Draw& draw;
+    const char* id;
+    Rows rows;
+  } cases[] = {
+      {"two people of one name",
+       field,
+       "###near",
+       {"Bo##Rix ###x   kind 5   5.0 tiles", "Bo##Rix ###x   kind 5   6.0 tiles"}},
+      {"market groups", economy, "###group", {"[+] Ores##1 (0)", "[+] Ores##2 (0)"}},
+  };
+  side.showPeople = true;
+  Tab("Galactic marketplace", economy);
+  for (const auto& c : cases) {
+    rig.ui.Frame(c.draw);
+    const std::string text = test::Plain(rig.ui.Text(c.draw));
+    Rows shown;
+    std::vector<unsigned> ids;
+    for (const auto& it : rig.ui.Items())
+      if (it.label.find(c.id) != std::string::npos) {
+        shown.push_back(test::Shows(it.label));
+        ids.push_back(it.id);
+      }
+    EXPECT_EQ(shown, c.rows) << c.what;
+    for (const std::string& r : c.rows) EXPECT_TRUE(Has(text, r)) << c.what << ": " << r << " in\n" << text;
+    ASSERT_EQ(ids.size(), 2u) << c.what;
+    EXPECT_NE(ids[0], ids[1]) << c.what;
+    ASSERT_TRUE(rig.ui.ClickId(ids[1], c.draw));
+    rig.ui.Frame(c.draw);
+  }
+  EXPECT_EQ(side.nearbySel, 13u) << "the second person";
+  EXPECT_EQ(side.marketOpen, 2u) << "the second group's bit";
+}
+
 TEST_F(Ship, OfSeventyFiveObjectsInRangeTheNearestSixtyAreListed) {
   for (std::uint32_t i = 0; i < 75; ++i)
     rig.Record(115, Thing(3, 100 + (i * 37) % 75, static_cast<std::int32_t>(10 * ((i * 37) % 75) + 10), 0));
@@ -1333,7 +1373,11 @@ TEST_F(Ship, OfSeventyFiveObjectsInRangeTheNearestSixtyAreListed) {
   rig.ui.Frame(field);
   const Rows rows = FieldRows(rig.ui);
   ASSERT_EQ(rows.size(), 60u);
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(Has(rows[i], "##" + std::to_string(100 + i))) << rows[i];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    char tiles[32];  // object 100 + i lies (i + 1) tenths of a tile away
+    std::snprintf(tiles, sizeof tiles, "   %.1f tiles", (10.0 * static_cast<double>(i) + 10) / 100);
+    EXPECT_TRUE(Has(rows[i], tiles)) << rows[i];
+  }
   EXPECT_EQ(side.nearbySel, 0u) << "a row not drawn cannot stay picked";
   EXPECT_TRUE(rig.ui.Find("GO TO")[0].disabled);
 }

@@ -17,6 +17,7 @@
 #include "tests/support/CountingNew.h"
 #include "tests/support/ImGuiHarness.h"
 #include "tests/support/JsonVariants.h"
+#include "tests/ui/base/Shown.h"
 
 namespace {
 
@@ -294,8 +295,8 @@ TEST_F(Terminal, TabsButtonsAndCaptions) {
   const auto desks = h.Find("Desk");
   ASSERT_EQ(desks.size(), 2u) << "equal names stay two tabs";
   EXPECT_NE(desks[0].id, desks[1].id);
-  EXPECT_EQ(desks[0].label, "Desk##0");
-  EXPECT_EQ(desks[1].label, "Desk##1");
+  EXPECT_EQ(desks[0].label, "Desk###0");
+  EXPECT_EQ(desks[1].label, "Desk###1");
   EXPECT_TRUE(Has("Page")) << "an unnamed tab";
   EXPECT_TRUE(Has("Open the hatch"));
   EXPECT_TRUE(Has("\"Hello\""));
@@ -315,6 +316,29 @@ TEST_F(Terminal, TabsButtonsAndCaptions) {
   ASSERT_TRUE(ClickTab("Desk", 1));
   EXPECT_TRUE(Has("Pick a ship ..."));
   EXPECT_FALSE(Has("Open the hatch"));
+}
+
+TEST_F(Terminal, NamesWithHashMarksShowWholeOneItemEach) {
+  Open(R"({"title":"T","key":"k","pages":[{"name":"Deck##1","buttons":[
+    {"id":"b1","label":"Open##hatch"},{"id":"b1","label":"Open##hatch"},{"id":"b2","label":"###x","say":1}]},
+    {"name":"###x"}]})");
+  std::string text = test::Plain(h.Text(draw));
+  for (const char* part : {"Deck##1", "###x", "Open##hatch", "\"###x\""})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+  std::vector<unsigned> caps;
+  for (const auto& it : h.Items())
+    if (it.label.find("###cap") != std::string::npos) caps.push_back(it.id);
+  ASSERT_EQ(caps.size(), 3u);
+  EXPECT_NE(caps[0], caps[1]) << "one button id sent twice gives two buttons";
+  ASSERT_TRUE(h.ClickId(caps[1], draw));
+  EXPECT_EQ(Sent(), (std::vector<std::string>{R"(press "key":"k","bid":"b1","vals":{})"}));
+
+  // A command group's name in the group list and a bound key on its bind button.
+  Open(R"({"title":"All","key":"commands","bind":1,"pages":[{"name":"Travel##1","buttons":[
+    {"id":"c1","label":"deck map","cmd":"/deckmap"}]},{"name":"Travel##2"}]})",
+       R"("binds":{"F##1":"/deckmap"})");
+  text = test::Plain(h.Text(draw));
+  for (const char* part : {"{ Travel##1 }", "F##1"}) EXPECT_NE(text.find(part), std::string::npos) << part << text;
 }
 
 TEST_F(Terminal, SevenButtonsMakeRowsOfThreeThreeAndOne) {
@@ -522,9 +546,9 @@ TEST_F(Terminal, BindButtonsNameTheFirstMatchingKey) {
     std::string found;
     for (std::size_t i = 0; i + 1 < items.size(); ++i)
       if (items[i].id == cmd[0].id) found = items[i + 1].label;
-    ASSERT_GT(found.size(), 3u) << c.label;
-    EXPECT_EQ(found.substr(found.size() - 3), "##b");
-    found.resize(found.size() - 3);
+    ASSERT_GT(found.size(), 4u) << c.label;
+    EXPECT_EQ(found.substr(found.size() - 4), "###b");
+    found.resize(found.size() - 4);
     EXPECT_EQ(found, c.key) << c.binds << " " << c.label;
   }
 }
