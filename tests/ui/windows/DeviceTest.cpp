@@ -651,7 +651,7 @@ TEST_F(Device, FirstCellsWithHashMarksShowWholeOneRowEach) {
        longest + R"(","cls":"Tug"}]}})");
   ASSERT_TRUE(Click("FLEET"));
   const std::string text = test::Plain(h.Text(draw));
-  for (const std::string& row : {"| Ann##Smith | Frigate |", "| ###x | Scout |", "| ###x | Hauler |"})
+  for (const char* row : {"| Ann##Smith | Frigate |", "| ###x | Scout |", "| ###x | Hauler |"})
     EXPECT_NE(text.find(row), text.npos) << row << " in\n" << text;
   EXPECT_NE(text.find(longest), text.npos) << text;
   std::vector<unsigned> rows;
