@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "imgui.h"
 #include "net/SideLink.h"
@@ -16,9 +17,10 @@ namespace ui {
 
 namespace {
 
-constexpr double kScopeFor = 30;   // seconds a selection travels with the requests
-constexpr double kNoticeFor = 6;   // seconds a notice shows
-const char kDot[] = " \xc2\xb7 ";  // " · "
+constexpr double kScopeFor = 30;       // seconds a selection travels with the requests
+constexpr double kNoticeFor = 6;       // seconds a notice shows
+constexpr std::size_t kAskedMax = 32;  // unanswered "sysinfo" requests kept; past it the oldest is forgotten
+const char kDot[] = " \xc2\xb7 ";      // " · "
 
 const net::Json& Null() {
   static const net::Json null;
@@ -59,7 +61,12 @@ void CommandStation::Draw(net::Session& session, net::SideLink& link, float scal
       }
   }
   link.Latest("sensors", sensorsReply, sensorsSeen);
-  link.Latest("sysinfo", sysinfoReply, sysinfoSeen);
+  if (link.Latest("sysinfo", sysinfoReply, sysinfoSeen) && sysinfoReply.sequence == 0) {
+    // The link started afresh: what was asked of the old one is never answered.
+    infoAsked.clear();
+    details = net::Json();
+    detailsSys = 0;
+  }
 
   canvas::Push();
   const net::Json& root = stateReply.sequence != 0 ? stateReply.json : Null();
@@ -96,11 +103,17 @@ void CommandStation::CourseTo(net::SideLink& link, int sys) {
     fc::Send(link, fc::StationOrder("helm", order));
     notice = fc::Spliced("Helm: set course for ", it->second);
   } else {
-    infoSys = sys;
-    fc::Send(link, fc::SysInfo(sys));
+    AskInfo(link, sys);
     notice = "Asking for the star's name - press SET COURSE again.";
   }
   noticeTime = 0;
+}
+
+void CommandStation::AskInfo(net::SideLink& link, std::int32_t sys) {
+  infoSys = sys;
+  if (infoAsked.size() >= kAskedMax) infoAsked.pop_front();
+  infoAsked.push_back(sys);
+  fc::Send(link, fc::SysInfo(sys));
 }
 
 const net::Json& CommandStation::Selected(const net::Json& st) const {

@@ -1629,6 +1629,53 @@ TEST_F(Station, SystemDetailsBox) {
   EXPECT_TRUE(ColouredRight(o, 832, row).empty());
 }
 
+// Details replies name no system: each answers the oldest open request, whichever star is selected when it comes.
+TEST_F(Station, SystemDetailsGoUnderTheSystemTheyWereAskedFor) {
+  const ImVec2 o = ScaleOne();
+  Load(R"({"can":true})");
+  Sensors(R"({"here":1,"stars":[[0,0,1],[10,0,201],[0,10,202]],"labels":{"1":"Sol"}})");
+  link.TestTakeQueued();
+  const auto draw = Draw();
+  const ImU32 title = ui::canvas::Col(0xffb347), hint = ui::canvas::Col(0x6f88aa);
+  const ImVec2 a = MapAt(o, 40, 10, 0), b = MapAt(o, 40, 0, 10);
+  rig.ui.Click(a.x, a.y, draw);
+  rig.ui.Click(b.x, b.y, draw);
+  EXPECT_EQ(link.TestTakeQueued(), (Queued{{"sysinfo", R"("sys":201)"}, {"sysinfo", R"("sys":202)"}}));
+  ASSERT_EQ(cs.selSys, 202);
+  // The first reply is 201's: it names 201 only, and the box still waits for 202.
+  link.TestStore("sysinfo", test::kSysinfoAster);
+  Frame();
+  EXPECT_EQ(cs.sysNames[201], "Aster");
+  EXPECT_EQ(cs.sysNames[202], "");
+  EXPECT_EQ(At(o, 838, 575, hint), "click a star for details");
+  EXPECT_EQ(At(o, 838, 575, title), "(none)");
+  ASSERT_TRUE(rig.ui.Click("Set course", draw));
+  EXPECT_EQ(link.TestTakeQueued(), (Queued{{"sysinfo", R"("sys":202)"}})) << "202 has no name yet";
+  cs.notice.clear();
+  // 202's own reply, then the one to the second request for it.
+  for (const char* name : {"Borealis", "Borealis B"}) {
+    link.TestStore("sysinfo", std::string(R"({"ok":true,"name":")") + name + R"(","spectral":"K1","dist":2})");
+    Frame();
+    EXPECT_EQ(cs.sysNames[202], name);
+    EXPECT_EQ(cs.sysNames[201], "Aster");
+    EXPECT_EQ(At(o, 838, 575, title), std::string(name) + "  (K1, 2.0 ly)");
+  }
+  ASSERT_TRUE(rig.ui.Click("Set course", draw));
+  EXPECT_EQ(link.TestTakeQueued(), (Queued{{"station_order", R"("dept":"helm","text":"set course for Borealis B")"}}));
+  cs.notice.clear();
+  // A late reply about a star no longer selected leaves the box to the selected one.
+  rig.ui.Click(a.x, a.y, draw);
+  rig.ui.Click(b.x, b.y, draw);
+  link.TestTakeQueued();
+  link.TestStore("sysinfo", R"({"ok":true,"name":"Aster Prime","spectral":"G2","dist":29})");
+  Frame();
+  EXPECT_EQ(cs.sysNames[201], "Aster Prime");
+  EXPECT_EQ(At(o, 838, 575, title), "Borealis B  (K1, 2.0 ly)") << "the box keeps 202's details";
+  link.TestStore("sysinfo", R"({"ok":true,"name":"Borealis","spectral":"K1","dist":2})");
+  Frame();
+  EXPECT_EQ(At(o, 838, 575, title), "Borealis  (K1, 2.0 ly)");
+}
+
 TEST_F(Station, OneMegabyteReplyPutsEveryLabelAndMarkerIntoTheList) {
   rig.ui.Io().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // more than 64k vertices in one list
   ScaleOne();
