@@ -12,6 +12,7 @@
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/panels/Consoles.h"
 
 namespace ui {
 
@@ -63,7 +64,7 @@ bool BeginConsole(const char* title, bool* open, float w, float aspect, float u,
 const net::SpaceContact* TakeSpace(net::Session& session, net::SpaceInfo& space) {
   space = session.world.Space();
   if (g_spaceSeam) g_spaceSeam(space);
-  return ContactById(space, space.ownShip);
+  return OwnContact(space);
 }
 
 const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id) {

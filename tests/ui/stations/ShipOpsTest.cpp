@@ -201,6 +201,42 @@ TEST_F(ShipOps, GatesDrawTheirTextAndSendNothing) {
   EXPECT_TRUE(rig.TakeRaw().empty());
 }
 
+// An own-ship word of 0 names no ship, not the contact whose id is 0.
+TEST(TakeSpace, OwnShipWordZeroNamesNoContact) {
+  const struct {
+    std::uint32_t ownShip;
+    std::vector<std::uint32_t> ids;
+    long long want;  // -1: none
+  } cases[] = {
+      {0, {5, 0, 6}, -1},
+      {0, {}, -1},
+      {6, {5, 0, 6}, 6},
+      {7, {5, 0, 6}, -1},
+  };
+  test::WindowRig rig;
+  for (const auto& c : cases) {
+    ui::g_spaceSeam = [&](net::SpaceInfo& s) {
+      s.ownShip = c.ownShip;
+      s.contacts.clear();
+      for (std::uint32_t id : c.ids) s.contacts.emplace_back().id = id;
+    };
+    net::SpaceInfo space;
+    const net::SpaceContact* own = ui::TakeSpace(rig.session, space);
+    EXPECT_EQ(own ? static_cast<long long>(own->id) : -1, c.want) << c.ownShip;
+  }
+  ui::g_spaceSeam = nullptr;
+}
+
+TEST_F(ShipOps, ContactZeroIsNoOwnShip) {
+  Other(0, "Zero");
+  Other(9, "Kestrel");
+  more = [](net::SpaceInfo& s) { s.ownExt = wt::FullShipExt(); };
+  const std::string all = rig.ui.Text(draw);
+  EXPECT_NE(all.find("Not aboard a ship."), std::string::npos) << all;
+  EXPECT_FALSE(Fit());
+  EXPECT_EQ(Text("IN BAY"), nullptr);
+}
+
 TEST_F(ShipOps, EachControlQueuesItsRow) {
   wt::Bytes ext = wt::FullShipExt();
   wt::PutSlotWord(ext, 31, 0, 500);
