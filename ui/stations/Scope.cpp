@@ -134,7 +134,7 @@ void ScopePanel(const canvas::L& l, const net::SpaceInfo& space, const net::Spac
   std::sort(g_plot.begin(), g_plot.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   canvas::gLab.clear();
-  const bool click = ImGui::IsMouseClicked(0) && ImGui::IsWindowHovered();
+  const bool click = PlotArea("scope", l.P(6, 27), l.P(206, 226)) && ImGui::IsMouseClicked(0);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   float best = 9 * l.scale;
   dl->PushClipRect(l.P(6, 27), l.P(206, 226), true);

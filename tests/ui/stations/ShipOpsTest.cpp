@@ -16,6 +16,7 @@
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/panels/PressDrag.h"
 #include "ui/panels/ShipPic.h"
 #include "ui/stations/CommandStation.h"
 #include "ui/stations/Scope.h"
@@ -628,6 +629,19 @@ TEST_F(Scope, PickCheckAndCaptions) {
   Frame();
   EXPECT_EQ(Caption(), "Hyperspace");
   EXPECT_EQ(TextAt(272, 31 + 6), "Kestrel") << "the bay still shows its craft";
+}
+
+TEST_F(Scope, PressAndDragOnADotPicksItAndMovesNoWindow) {
+  Other(9, "Kestrel");
+  edits[9] = {40, 0, 0};
+  Aboard();
+  Reset();
+  const ImVec2 dot = PointOf("Kestrel");
+  const ImVec2 moved =
+      paneltest::PressDrag(rig.ui, At(dot.x, dot.y), ImVec2(60, 80), draw, "Ship Operations###shipops2");
+  EXPECT_EQ(moved.x, 0);
+  EXPECT_EQ(moved.y, 0);
+  EXPECT_EQ(Caption(), "Kestrel");
 }
 
 TEST_F(Scope, TheNearerLabelWins) {
