@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "net/SideLink.h"
 #include "ui/stations/Canvas.h"
 #include "ui/stations/FleetMessages.h"
@@ -72,6 +73,14 @@ void CommandStation::Draw(net::Session& session, net::SideLink& link, float scal
   const net::Json& root = stateReply.sequence != 0 ? stateReply.json : Null();
   Station(session, link, scale, root);
   if (armrestOpen) Armrest(session, link, scale, root);
+  if (raise_ && armrestOpen) {
+    ImGuiWindow* const station = ImGui::FindWindowByName(kStationTitle);
+    ImGuiWindow* const armrest = ImGui::FindWindowByName(kArmrestTitle);
+    if (station && armrest) {
+      ImGui::BringWindowToDisplayFront(station);
+      ImGui::BringWindowToDisplayFront(armrest);
+    }
+  }
   canvas::Pop();
 }
 
@@ -146,11 +155,17 @@ void CommandStation::Station(net::Session& session, net::SideLink& link, float u
   ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowPos(ImVec2(12 * u, 56 * u), ImGuiCond_FirstUseEver, ImVec2(0, 0));
   ImGui::SetNextWindowSizeConstraints(ImVec2(560 * u, 400 * u), ImVec2(FLT_MAX, FLT_MAX));
-  if (!ImGui::Begin("Command Station###cstation2", nullptr,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+  // While the armrest shows, focus never puts the station over it: a click on the station raises the pair instead.
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+  if (armrestOpen) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
+  raise_ = false;
+  if (!ImGui::Begin(kStationTitle, nullptr, flags)) {
     ImGui::End();
     return;
   }
+  raise_ =
+      armrestOpen && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const canvas::StationFit fit = canvas::FitStation(avail.x, avail.y, u);
   PushFontScale(fit.font);

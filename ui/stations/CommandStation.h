@@ -93,7 +93,11 @@ class CommandStation {
   void LongRange(const StationFrame& f);
   void CourseAndMissions(const StationFrame& f);
 
-  std::string head_;  // the header line, kept to spare an allocation a frame
+  static constexpr const char* kStationTitle = "Command Station###cstation2";
+  static constexpr const char* kArmrestTitle = "Fleet Command";
+
+  bool raise_ = false;  // the station was clicked this frame while the armrest shows
+  std::string head_;    // the header line, kept to spare an allocation a frame
   // Buffers the panels reuse every frame: the scope's distances and the texts they put together.
   std::vector<double> srDist_;
   std::string detail_, status_, officer_;

@@ -1710,6 +1710,41 @@ TEST_F(Station, OneMegabyteReplyPutsEveryLabelAndMarkerIntoTheList) {
   EXPECT_EQ(Sized("Nova " + std::string{char('a' + 5 % 26), char('a' + 0), char('a' + 0)}, 11).size(), 1u);
 }
 
+// The armrest opens over the station: a click on the station raises both over other windows, the armrest in front.
+TEST_F(Station, ArmrestStaysInFrontOfTheStation) {
+  const ImVec2 o = ScaleOne();
+  cs.armrestOpen = true;
+  Load(test::kArmrestState);
+  link.TestTakeQueued();
+  bool otherOpen = true;
+  const auto draw = [&] {
+    cs.Draw(rig.session, link, 1.0f, &open);
+    ImGui::SetNextWindowPos(ImVec2(o.x + 900, o.y + 60), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(200, 150), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Other", &otherOpen)) ImGui::TextUnformatted("over the station");
+    ImGui::End();
+  };
+  rig.ui.Frames(2, draw);
+  const auto order = [] {
+    std::vector<std::string> out;
+    for (const char* name : {"Other", kWindow, "Fleet Command"}) {
+      ImGuiWindow* w = ImGui::FindWindowByName(name);
+      out.push_back(w ? std::to_string(ImGui::FindWindowDisplayIndex(w)) : "none");
+    }
+    return out;
+  };
+  const auto before = order();
+  ASSERT_LT(std::stoi(before[1]), std::stoi(before[0])) << "the other window starts in front of the station";
+  rig.ui.Click(o.x + 600, o.y + 600, draw);  // an empty place of the station
+  rig.ui.Frame(draw);
+  const auto after = order();
+  EXPECT_LT(std::stoi(after[0]), std::stoi(after[1])) << "the station came forward";
+  EXPECT_LT(std::stoi(after[1]), std::stoi(after[2])) << "the armrest stays in front of it";
+  // The armrest's keys still take the clicks.
+  ASSERT_TRUE(rig.ui.Click("4 \xc2\xb7 +", draw));
+  EXPECT_EQ(link.TestTakeQueued(), (Queued{{"fleet", R"("n":4)"}}));
+}
+
 TEST_F(Station, ArmrestEmptyFormsWithoutAState) {
   cs.armrestOpen = true;
   Frame();
