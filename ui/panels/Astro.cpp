@@ -132,7 +132,7 @@ void DrawChart(const GamePanels& panels, const skin::Layout& l, const Chart& ch,
   static std::vector<Box> placed;
   labels.clear();
   placed.clear();
-  const bool hovered = ImGui::IsWindowHovered();
+  const bool hovered = PlotArea("chart", ImVec2(c.x - R, c.y - R), ImVec2(c.x + R, c.y + R), true);
   const bool picking = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const ImU32 destCol = Rgba(1.0f, 0.6f, 0.15f), selCol = Rgba(1.0f, 0.9f, 0.2f), otherCol = Rgba(0.5f, 0.9f, 0.9f);

@@ -130,6 +130,13 @@ void ConsoleFrame::Close() {
   PopConsoleLook();
 }
 
+bool PlotArea(const char* id, ImVec2 a, ImVec2 b, bool overlap) {
+  ImGui::SetCursorScreenPos(a);
+  if (overlap) ImGui::SetNextItemAllowOverlap();
+  ImGui::InvisibleButton(id, ImVec2(std::max(b.x - a.x, 1.0f), std::max(b.y - a.y, 1.0f)));
+  return ImGui::IsItemHovered();
+}
+
 const net::SpaceContact* OwnContact(const net::SpaceInfo& space) {
   if (space.ownShip == 0) return nullptr;
   for (const net::SpaceContact& c : space.contacts)
@@ -172,7 +179,10 @@ void Srs(net::Session& session, const skin::Layout& l, float scale, float y, con
   double far = 1e-6;
   for (const Tgt& t : tgts) far = std::max(far, t.distance);
   const double range = 1.1 * far / g_mag;
-  const bool picking = ImGui::IsMouseClicked(ImGuiMouseButton_Left, false) && ImGui::IsWindowHovered();
+  char plot[24];
+  std::snprintf(plot, sizeof plot, "srp%d", static_cast<int>(y));
+  const bool picking =
+      PlotArea(plot, At(l, 158, y + 37), At(l, 284, y + 159)) && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const ImU32 gold = Rgba(1.0f, 0.9f, 0.2f);
   for (std::size_t k = 0; k < tgts.size(); ++k) {

@@ -76,6 +76,11 @@ struct ConsoleFrame {
   void Close();
 };
 
+// An invisible item over a plot from screen point a to b, so that a press and drag there is the plot's and never
+// moves the window; whether the mouse is over it. With overlap, items submitted later over the area take the mouse
+// before it.
+bool PlotArea(const char* id, ImVec2 a, ImVec2 b, bool overlap = false);
+
 // The own ship of a space picture: the contact whose id is ownShip; null when there is none.
 const net::SpaceContact* OwnContact(const net::SpaceInfo& space);
 

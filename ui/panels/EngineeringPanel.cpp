@@ -182,7 +182,7 @@ void GamePanels::Engineering(net::Session& session, float scale, bool* open, con
 
     const float e = std::max(3.5f * scale, 0.9f * s * scale);
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    const bool hoveredWindow = ImGui::IsWindowHovered();
+    const bool overDeck = PlotArea("deck", At(l, 720, 52), At(l, 1102, 418));
     int hovered = -1, onDeck = 0, damaged = 0;
     for (int z = bz0; z <= bz1; ++z)
       for (int x = bx0; x <= bx1; ++x) {
@@ -203,7 +203,7 @@ void GamePanels::Engineering(net::Session& session, float scale, bool* open, con
           dl->AddRect(ImVec2(c.x - e - 3, c.y - e - 3), ImVec2(c.x + e + 3, c.y + e + 3), IM_COL32_WHITE, 0, 0, 1.5f);
         ++onDeck;
         if (fitted && p > 0.5f) ++damaged;
-        if (hoveredWindow && std::fabs(mouse.x - c.x) < e + 3 && std::fabs(mouse.y - c.y) < e + 3) {
+        if (overDeck && std::fabs(mouse.x - c.x) < e + 3 && std::fabs(mouse.y - c.y) < e + 3) {
           hovered = slot;
           if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) selSys = slot;
         }
@@ -222,7 +222,7 @@ void GamePanels::Engineering(net::Session& session, float scale, bool* open, con
                                        : Rgba(0.2f, 0.85f, 0.95f);
         dl->AddCircleFilled(at, r, col);
         dl->AddCircle(at, r, IM_COL32_BLACK, 0, 1);
-        if (hoveredWindow && std::fabs(mouse.x - at.x) < r + 4 && std::fabs(mouse.y - at.y) < r + 4)
+        if (overDeck && std::fabs(mouse.x - at.x) < r + 4 && std::fabs(mouse.y - at.y) < r + 4)
           ImGui::SetTooltip("%s", p.name.c_str());
       }
       skin::Text(l, 1000, 424, Hex(0x6F88AA), "%d aboard here", aboard);

@@ -110,7 +110,8 @@ void Plot(const GamePanels& panels, const skin::Layout& l, const net::SpaceConta
     }
   }
 
-  const bool picking = ImGui::IsMouseClicked(ImGuiMouseButton_Left, false) && ImGui::IsWindowHovered();
+  const bool picking = PlotArea("plot", ImVec2(c.x - R, c.y - R), ImVec2(c.x + R, c.y + R), true) &&
+                       ImGui::IsMouseClicked(ImGuiMouseButton_Left, false);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   const std::uint32_t selBefore = st.sel;
   for (const C2& r : rows) {

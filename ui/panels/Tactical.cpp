@@ -222,7 +222,8 @@ void GamePanels::Tactical(net::Session& session, float uiScale, bool* open) {
       return r;
     }();
     const ImU32 grey = Rgba(0.35f, 0.35f, 0.35f), gold = Rgba(1.0f, 0.9f, 0.2f);
-    const bool picking = ImGui::IsMouseClicked(ImGuiMouseButton_Left, false) && ImGui::IsWindowHovered();
+    const bool picking =
+        PlotArea("pic", At(l, 342, 42), At(l, 502, 202)) && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false);
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     for (int i = 0; i < kSubs; ++i) {
       const float y = 22 + 17 * static_cast<float>(i);

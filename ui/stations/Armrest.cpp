@@ -44,7 +44,7 @@ void CommandStation::Armrest(net::Session&, net::SideLink& link, float u, const 
   const ImVec2 d = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(12 * u, 60 * u), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(372 * u, std::min(d.y - 80 * u, 760 * u)), ImGuiCond_FirstUseEver);
-  if (!ImGui::Begin("Fleet Command", nullptr, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+  if (!ImGui::Begin(kArmrestTitle, nullptr, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
     ImGui::End();
     return;
   }

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "net/SideLink.h"
 #include "ui/stations/Canvas.h"
 #include "ui/stations/FleetMessages.h"
@@ -16,9 +18,10 @@ namespace ui {
 
 namespace {
 
-constexpr double kScopeFor = 30;   // seconds a selection travels with the requests
-constexpr double kNoticeFor = 6;   // seconds a notice shows
-const char kDot[] = " \xc2\xb7 ";  // " · "
+constexpr double kScopeFor = 30;       // seconds a selection travels with the requests
+constexpr double kNoticeFor = 6;       // seconds a notice shows
+constexpr std::size_t kAskedMax = 32;  // unanswered "sysinfo" requests kept; past it the oldest is forgotten
+const char kDot[] = " \xc2\xb7 ";      // " · "
 
 const net::Json& Null() {
   static const net::Json null;
@@ -59,12 +62,25 @@ void CommandStation::Draw(net::Session& session, net::SideLink& link, float scal
       }
   }
   link.Latest("sensors", sensorsReply, sensorsSeen);
-  link.Latest("sysinfo", sysinfoReply, sysinfoSeen);
+  if (link.Latest("sysinfo", sysinfoReply, sysinfoSeen) && sysinfoReply.sequence == 0) {
+    // The link started afresh: what was asked of the old one is never answered.
+    infoAsked.clear();
+    details = net::Json();
+    detailsSys = 0;
+  }
 
   canvas::Push();
   const net::Json& root = stateReply.sequence != 0 ? stateReply.json : Null();
   Station(session, link, scale, root);
   if (armrestOpen) Armrest(session, link, scale, root);
+  if (raise_ && armrestOpen) {
+    ImGuiWindow* const station = ImGui::FindWindowByName(kStationTitle);
+    ImGuiWindow* const armrest = ImGui::FindWindowByName(kArmrestTitle);
+    if (station && armrest) {
+      ImGui::BringWindowToDisplayFront(station);
+      ImGui::BringWindowToDisplayFront(armrest);
+    }
+  }
   canvas::Pop();
 }
 
@@ -96,11 +112,17 @@ void CommandStation::CourseTo(net::SideLink& link, int sys) {
     fc::Send(link, fc::StationOrder("helm", order));
     notice = fc::Spliced("Helm: set course for ", it->second);
   } else {
-    infoSys = sys;
-    fc::Send(link, fc::SysInfo(sys));
+    AskInfo(link, sys);
     notice = "Asking for the star's name - press SET COURSE again.";
   }
   noticeTime = 0;
+}
+
+void CommandStation::AskInfo(net::SideLink& link, std::int32_t sys) {
+  infoSys = sys;
+  if (infoAsked.size() >= kAskedMax) infoAsked.pop_front();
+  infoAsked.push_back(sys);
+  fc::Send(link, fc::SysInfo(sys));
 }
 
 const net::Json& CommandStation::Selected(const net::Json& st) const {
@@ -133,11 +155,17 @@ void CommandStation::Station(net::Session& session, net::SideLink& link, float u
   ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowPos(ImVec2(12 * u, 56 * u), ImGuiCond_FirstUseEver, ImVec2(0, 0));
   ImGui::SetNextWindowSizeConstraints(ImVec2(560 * u, 400 * u), ImVec2(FLT_MAX, FLT_MAX));
-  if (!ImGui::Begin("Command Station###cstation2", nullptr,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+  // While the armrest shows, focus never puts the station over it: a click on the station raises the pair instead.
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+  if (armrestOpen) flags |= ImGuiWindowFlags_NoBringToFrontOnFocus;
+  raise_ = false;
+  if (!ImGui::Begin(kStationTitle, nullptr, flags)) {
     ImGui::End();
     return;
   }
+  raise_ =
+      armrestOpen && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const canvas::StationFit fit = canvas::FitStation(avail.x, avail.y, u);
   PushFontScale(fit.font);

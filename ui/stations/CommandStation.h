@@ -1,6 +1,7 @@
 #pragma once
 // The fleet-command station, the engineering console and the officer consoles.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,6 +31,8 @@ class CommandStation {
   void RouteToggle(int sys);
   // Orders the helm to a star by its cached name, or asks for the name first.
   void CourseTo(net::SideLink& link, int sys);
+  // Asks for a star system's details: infoSys becomes sys, which joins infoAsked.
+  void AskInfo(net::SideLink& link, std::int32_t sys);
 
   void Station(net::Session& session, net::SideLink& link, float u, const net::Json& state);
   void Armrest(net::Session& session, net::SideLink& link, float u, const net::Json& state);
@@ -67,6 +70,12 @@ class CommandStation {
   std::map<std::int32_t, std::string> sysNames;
   std::int32_t infoSys = 0;
   std::uint64_t infoSeq = 0;
+  // The systems of the "sysinfo" requests not answered yet, oldest first: a reply names no system and answers the
+  // oldest.
+  std::deque<std::int32_t> infoAsked;
+  // The details box's reply and the system it is about (0: a reply nobody asked for).
+  net::Json details;
+  std::int32_t detailsSys = 0;
   std::int32_t coursePick = 0;
   std::string notice;
   double noticeTime = 0;
@@ -84,7 +93,11 @@ class CommandStation {
   void LongRange(const StationFrame& f);
   void CourseAndMissions(const StationFrame& f);
 
-  std::string head_;  // the header line, kept to spare an allocation a frame
+  static constexpr const char* kStationTitle = "Command Station###cstation2";
+  static constexpr const char* kArmrestTitle = "Fleet Command";
+
+  bool raise_ = false;  // the station was clicked this frame while the armrest shows
+  std::string head_;    // the header line, kept to spare an allocation a frame
   // Buffers the panels reuse every frame: the scope's distances and the texts they put together.
   std::vector<double> srDist_;
   std::string detail_, status_, officer_;

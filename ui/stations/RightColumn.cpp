@@ -122,9 +122,18 @@ void CommandStation::LongRange(const StationFrame& f) {
     }
   if (sysinfoReply.sequence != 0 && sysinfoReply.sequence != infoSeq) {
     infoSeq = sysinfoReply.sequence;
+    std::int32_t sys = 0;
+    if (!infoAsked.empty()) {
+      sys = infoAsked.front();
+      infoAsked.pop_front();
+    }
     const net::Json& name = sysinfoReply.json["name"];
-    if (infoSys != 0 && sysinfoReply.json["ok"].truthy() && name.type == 3 && !name.s.empty())
-      sysNames[infoSys] = name.s;
+    if (sys != 0 && sysinfoReply.json["ok"].truthy() && name.type == 3 && !name.s.empty()) sysNames[sys] = name.s;
+    // The box shows the system asked about last; a later answer about another one only names it.
+    if (sys == infoSys) {
+      details = sysinfoReply.json;
+      detailsSys = sys;
+    }
   }
 
   if (lrPending && f.now - lrChangeTime > kRadiusDelay) {
@@ -203,9 +212,8 @@ void CommandStation::LongRange(const StationFrame& f) {
         RouteToggle(bestId);
       } else if (left) {
         selSys = bestId;
-        infoSys = bestId;
         coursePick = 0;
-        fc::Send(f.link, fc::SysInfo(bestId));
+        AskInfo(f.link, bestId);
       }
     }
 
@@ -353,10 +361,7 @@ void CommandStation::CourseAndMissions(const StationFrame& f) {
                    0xff8a3d, 10)) {
     std::swap(selSys, courseTarget);
     coursePick = 0;
-    if (selSys != 0) {
-      infoSys = selSys;
-      fc::Send(f.link, fc::SysInfo(selSys));
-    }
+    if (selSys != 0) AskInfo(f.link, selSys);
   }
   if (canvas::Pill(l, "lt", "Set course", 998, 408, 79, 24, !can || K() == 0 ? 3 : 0, 0xff8a3d, 11))
     CourseTo(f.link, K());
@@ -386,8 +391,8 @@ void CommandStation::CourseAndMissions(const StationFrame& f) {
       fmt::Format(label, "%s   %.1f ly", e.name->c_str(), e.dist);
       ImGui::PushID(e.id);
       if (ImGui::Selectable(label, e.id == coursePick)) {
-        coursePick = selSys = infoSys = e.id;
-        fc::Send(f.link, fc::SysInfo(e.id));
+        coursePick = selSys = e.id;
+        AskInfo(f.link, e.id);
       }
       ImGui::PopID();
     }
@@ -439,8 +444,8 @@ void CommandStation::CourseAndMissions(const StationFrame& f) {
     top = 587;
   }
   dl->AddRectFilled(l.P(832, top), l.P(1160, 644), Col(0x13233a), 5 * s);
-  const net::Json& info = sysinfoReply.json;
-  if (sysinfoReply.sequence != 0 && info["ok"].truthy()) {
+  const net::Json& info = details;
+  if (detailsSys == infoSys && info["ok"].truthy()) {
     char title[96];
     fmt::Format(title, "%s  (%s, %.1f ly)", info["name"].str().c_str(), info["spectral"].str().c_str(),
                 info["dist"].type == 2 ? info["dist"].num : 0.0);

@@ -12,6 +12,7 @@
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/panels/Consoles.h"
 
 namespace ui {
 
@@ -63,7 +64,7 @@ bool BeginConsole(const char* title, bool* open, float w, float aspect, float u,
 const net::SpaceContact* TakeSpace(net::Session& session, net::SpaceInfo& space) {
   space = session.world.Space();
   if (g_spaceSeam) g_spaceSeam(space);
-  return ContactById(space, space.ownShip);
+  return OwnContact(space);
 }
 
 const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id) {
@@ -133,7 +134,7 @@ void ScopePanel(const canvas::L& l, const net::SpaceInfo& space, const net::Spac
   std::sort(g_plot.begin(), g_plot.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   canvas::gLab.clear();
-  const bool click = ImGui::IsMouseClicked(0) && ImGui::IsWindowHovered();
+  const bool click = PlotArea("scope", l.P(6, 27), l.P(206, 226)) && ImGui::IsMouseClicked(0);
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   float best = 9 * l.scale;
   dl->PushClipRect(l.P(6, 27), l.P(206, 226), true);

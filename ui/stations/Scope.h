@@ -44,7 +44,7 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t off);
 // collapsed, which is then ended and the canvas popped.
 bool BeginConsole(const char* title, bool* open, float w, float aspect, float u, float minH);
 // The console's copy of the space picture (handed to the test seam) into space; the own ship in it, or null when it is
-// not there.
+// not there or the own-ship word is 0.
 const net::SpaceContact* TakeSpace(net::Session& session, net::SpaceInfo& space);
 
 // The contact with this id, or null.

@@ -10,6 +10,7 @@
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/panels/Consoles.h"
 #include "ui/panels/GearJobs.h"
 #include "ui/panels/StarList.h"
 
@@ -108,12 +109,6 @@ void Science(net::Session& session) {
   ImGui::TextDisabled("Scan needs you at the Science or Astrogation console (the server checks).");
 }
 
-const net::SpaceContact* Own(const net::SpaceInfo& space) {
-  for (const net::SpaceContact& c : space.contacts)
-    if (c.id == space.ownShip) return &c;
-  return nullptr;
-}
-
 ImU32 Rgb(std::uint32_t rgb, int alpha = 255) {
   return IM_COL32((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, alpha);
 }
@@ -132,7 +127,7 @@ void LongRange(net::Session& session, float scale, bool* intel, const net::Space
     if (ImGui::Button("Open Command Intelligence", ImVec2(260 * scale, 30 * scale))) *intel = true;
     ImGui::Separator();
   }
-  const net::SpaceContact* own = Own(space);
+  const net::SpaceContact* own = OwnContact(space);
   Heading("LONG-RANGE SENSORS - this system's contacts, then the stars around us");
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");
@@ -288,7 +283,7 @@ void Astro(net::Session& session, float scale, bool* astro, const net::SpaceInfo
     if (ImGui::Button("Open Astrogation", ImVec2(260 * scale, 30 * scale))) *astro = true;
     ImGui::Separator();
   }
-  const net::SpaceContact* own = Own(space);
+  const net::SpaceContact* own = OwnContact(space);
   Heading("ASTROGATION - find a star, set course, build a route");
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");
@@ -307,8 +302,9 @@ void Astro(net::Session& session, float scale, bool* astro, const net::SpaceInfo
     ImGui::TableSetupColumn("Distance");
     ImGui::TableSetupColumn("Orders");
     ImGui::TableHeadersRow();
-    for (const auto& [ly, star] : rows) {
-      ImGui::PushID(static_cast<int>(star->id));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& [ly, star] = rows[i];
+      ImGui::PushID(static_cast<int>(i));  // the catalogue may hold an id twice
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       ImGui::TextUnformatted(star->name.c_str());

@@ -22,6 +22,7 @@
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/panels/PressDrag.h"
 #include "ui/panels/Consoles.h"
 #include "ui/panels/Helm.h"
 #include "ui/panels/Sheet.h"
@@ -524,6 +525,17 @@ TEST_F(Sensors, NineTargetsEightRowsMoreAndNineDotsInTheBox) {
       }
   EXPECT_NEAR(left, At(ninth.x - 8, 0).x, 1.0f);
   EXPECT_NEAR(right, At(ninth.x + 8, 0).x, 1.0f);
+}
+
+// A press on a dot picks it, and dragging on from there leaves the window where it is.
+TEST_F(Sensors, PressAndDragOnADotPicksItAndMovesNoWindow) {
+  tgts = Nine();
+  rig.ui.Frames(2, draw);
+  const ImVec2 ninth = Dot(tgts[8], 1.1 * kNineFar, 0);
+  const ImVec2 moved = paneltest::PressDrag(rig.ui, At(ninth.x, ninth.y), ImVec2(90, 70), draw, "Test Console");
+  EXPECT_EQ(moved.x, 0);
+  EXPECT_EQ(moved.y, 0);
+  EXPECT_EQ(ui::g_sel, "T8");
 }
 
 TEST_F(Sensors, DotsSitOnTheirAxesAndPileOnTheFacesWhenMagnified) {
@@ -1248,6 +1260,12 @@ TEST_F(TacticalConsole, SubTargetRowsShowTheTargetsSystemsAndPickByRowOrMarker) 
   const ImVec2 weapons = At(422 + 0.34f * 80, 122 - 0.30f * 80);
   rig.ui.Click(weapons.x + 3, weapons.y + 3, draw);
   EXPECT_EQ(rig.TakeRaw(), (Rows{"316 {5}"}));
+  // A press on a marker chooses it too, and dragging on from there leaves the window where it is.
+  const ImVec2 reactor = At(422, 122 + 0.36f * 80);
+  const ImVec2 moved = paneltest::PressDrag(rig.ui, reactor, ImVec2(-90, 50), draw, "Tactical Console");
+  EXPECT_EQ(moved.x, 0);
+  EXPECT_EQ(moved.y, 0);
+  EXPECT_EQ(rig.TakeRaw(), (Rows{"316 {3}"}));
   rig.ui.Click(hull.x, hull.y, draw);
   EXPECT_TRUE(rig.TakeRaw().empty()) << "the hull's place on the picture is no marker";
   rig.ui.Click(subs[0].Centre().x, subs[0].Centre().y, draw);
@@ -2724,6 +2742,23 @@ TEST_F(Engineering, ShipViewDeckKeysCellsMarkersAndInspector) {
   Frames(1);
   EXPECT_EQ(stub.stateCalls, 24 + 3 * 8 * 8 + 24);
   EXPECT_TRUE(Shows("Deck 2 (you are here)")) << "deck 13 is gone: back to the own deck";
+}
+
+TEST_F(Engineering, PressAndDragOnAMarkerSelectsItAndMovesNoWindow) {
+  Stub stub;
+  probe = stub.Probe();
+  wt::Bytes b = wt::SystemRecord();
+  Fit(b, 2, 502, 100, 30);
+  Ship(b);
+  Frames();
+  EXPECT_TRUE(Click("1"));  // deck 13: the starboard engine
+  const ImVec2 m = At(722 + 4.5f * 62.5f, 109 + 2.5f * 62.5f);
+  const ImVec2 moved = paneltest::PressDrag(rig.ui, m, ImVec2(-80, 60), draw, "Engineering Console");
+  EXPECT_EQ(moved.x, 0);
+  EXPECT_EQ(moved.y, 0);
+  rig.ui.Mouse(5, 5);
+  Frames(2);
+  EXPECT_TRUE(Shows("Stbd engine  eff 100%  dmg 30%")) << "selected";
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/panels/PressDrag.h"
 #include "ui/panels/Consoles.h"
 #include "ui/panels/GamePanels.h"
 
@@ -644,6 +645,40 @@ TEST_F(Astro, WithoutAStarListTheKeysStillWork) {
 }
 
 // ---- what a steady frame allocates ----
+
+// A press on a blip or a star selects it, and dragging on from there leaves the console where it is.
+TEST_F(Charts, PressAndDragOnThePlotSelectsAndMovesNoWindow) {
+  Stars(Star(8, 10, 0, 0, "Kepler Gate"));
+  rig.Record(111, OwnShip());
+  rig.Record(171, Ship(31, "Raven", 0, 5, 0, 0, -10000000));
+  bool intelOpen = true, astroOpen = true;
+  const struct {
+    const char* title;
+    std::function<void()> draw;
+    ImVec2 at;  // light years from the own ship
+    ImVec2 line;
+    const char* shown;
+  } cases[] = {
+      {"Command Intelligence", [&] { panels.Intel(rig.session, scale, &intelOpen); }, {0, -10}, {492, 298}, "Raven"},
+      {"Astrogation",
+       [&] { panels.Astro(rig.session, scale, &astroOpen, nullptr); },
+       {10, 0},
+       {492, 272},
+       "Kepler Gate"},
+  };
+  for (const auto& c : cases) {
+    title = c.title;
+    draw = c.draw;
+    intelOpen = std::string(c.title) == "Command Intelligence";
+    astroOpen = !intelOpen;
+    rig.ui.Frames(2, draw);
+    const ImVec2 p = Plot(c.at.x, c.at.y, 25);
+    const ImVec2 moved = paneltest::PressDrag(rig.ui, p, ImVec2(70, 90), draw, c.title);
+    EXPECT_EQ(moved.x, 0) << c.title;
+    EXPECT_EQ(moved.y, 0) << c.title;
+    EXPECT_EQ(TextAt(c.line.x, c.line.y), c.shown) << c.title;
+  }
+}
 
 TEST_F(Charts, SteadyFramesAllocateOnlyTheSpaceCopyAndTheTargetList) {
   // Stars and contacts with names too long for the short-string buffer, a selection and a destination.

@@ -1646,6 +1646,53 @@ TEST_F(Station, SystemDetailsBox) {
   EXPECT_TRUE(ColouredRight(o, 832, row).empty());
 }
 
+// Details replies name no system: each answers the oldest open request, whichever star is selected when it comes.
+TEST_F(Station, SystemDetailsGoUnderTheSystemTheyWereAskedFor) {
+  const ImVec2 o = ScaleOne();
+  Load(R"({"can":true})");
+  Sensors(R"({"here":1,"stars":[[0,0,1],[10,0,201],[0,10,202]],"labels":{"1":"Sol"}})");
+  link.TestTakeQueued();
+  const auto draw = Draw();
+  const ImU32 title = ui::canvas::Col(0xffb347), hint = ui::canvas::Col(0x6f88aa);
+  const ImVec2 a = MapAt(o, 40, 10, 0), b = MapAt(o, 40, 0, 10);
+  rig.ui.Click(a.x, a.y, draw);
+  rig.ui.Click(b.x, b.y, draw);
+  EXPECT_EQ(link.TestTakeQueued(), (Queued{{"sysinfo", R"("sys":201)"}, {"sysinfo", R"("sys":202)"}}));
+  ASSERT_EQ(cs.selSys, 202);
+  // The first reply is 201's: it names 201 only, and the box still waits for 202.
+  link.TestStore("sysinfo", test::kSysinfoAster);
+  Frame();
+  EXPECT_EQ(cs.sysNames[201], "Aster");
+  EXPECT_EQ(cs.sysNames[202], "");
+  EXPECT_EQ(At(o, 838, 575, hint), "click a star for details");
+  EXPECT_EQ(At(o, 838, 575, title), "(none)");
+  ASSERT_TRUE(rig.ui.Click("Set course", draw));
+  EXPECT_EQ(link.TestTakeQueued(), (Queued{{"sysinfo", R"("sys":202)"}})) << "202 has no name yet";
+  cs.notice.clear();
+  // 202's own reply, then the one to the second request for it.
+  for (const char* name : {"Borealis", "Borealis B"}) {
+    link.TestStore("sysinfo", std::string(R"({"ok":true,"name":")") + name + R"(","spectral":"K1","dist":2})");
+    Frame();
+    EXPECT_EQ(cs.sysNames[202], name);
+    EXPECT_EQ(cs.sysNames[201], "Aster");
+    EXPECT_EQ(At(o, 838, 575, title), std::string(name) + "  (K1, 2.0 ly)");
+  }
+  ASSERT_TRUE(rig.ui.Click("Set course", draw));
+  EXPECT_EQ(link.TestTakeQueued(), (Queued{{"station_order", R"("dept":"helm","text":"set course for Borealis B")"}}));
+  cs.notice.clear();
+  // A late reply about a star no longer selected leaves the box to the selected one.
+  rig.ui.Click(a.x, a.y, draw);
+  rig.ui.Click(b.x, b.y, draw);
+  link.TestTakeQueued();
+  link.TestStore("sysinfo", R"({"ok":true,"name":"Aster Prime","spectral":"G2","dist":29})");
+  Frame();
+  EXPECT_EQ(cs.sysNames[201], "Aster Prime");
+  EXPECT_EQ(At(o, 838, 575, title), "Borealis B  (K1, 2.0 ly)") << "the box keeps 202's details";
+  link.TestStore("sysinfo", R"({"ok":true,"name":"Borealis","spectral":"K1","dist":2})");
+  Frame();
+  EXPECT_EQ(At(o, 838, 575, title), "Borealis  (K1, 2.0 ly)");
+}
+
 TEST_F(Station, OneMegabyteReplyPutsEveryLabelAndMarkerIntoTheList) {
   rig.ui.Io().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // more than 64k vertices in one list
   ScaleOne();
@@ -1678,6 +1725,41 @@ TEST_F(Station, OneMegabyteReplyPutsEveryLabelAndMarkerIntoTheList) {
   // Three ring labels, the centre label, three marker rectangles and one name per star.
   EXPECT_EQ(ui::canvas::gLab.size(), 4u + 4u * static_cast<std::size_t>(n));
   EXPECT_EQ(Sized("Nova " + std::string{char('a' + 5 % 26), char('a' + 0), char('a' + 0)}, 11).size(), 1u);
+}
+
+// The armrest opens over the station: a click on the station raises both over other windows, the armrest in front.
+TEST_F(Station, ArmrestStaysInFrontOfTheStation) {
+  const ImVec2 o = ScaleOne();
+  cs.armrestOpen = true;
+  Load(test::kArmrestState);
+  link.TestTakeQueued();
+  bool otherOpen = true;
+  const auto draw = [&] {
+    cs.Draw(rig.session, link, 1.0f, &open);
+    ImGui::SetNextWindowPos(ImVec2(o.x + 900, o.y + 60), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(200, 150), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Other", &otherOpen)) ImGui::TextUnformatted("over the station");
+    ImGui::End();
+  };
+  rig.ui.Frames(2, draw);
+  const auto order = [] {
+    std::vector<std::string> out;
+    for (const char* name : {"Other", kWindow, "Fleet Command"}) {
+      ImGuiWindow* w = ImGui::FindWindowByName(name);
+      out.push_back(w ? std::to_string(ImGui::FindWindowDisplayIndex(w)) : "none");
+    }
+    return out;
+  };
+  const auto before = order();
+  ASSERT_LT(std::stoi(before[1]), std::stoi(before[0])) << "the other window starts in front of the station";
+  rig.ui.Click(o.x + 600, o.y + 600, draw);  // an empty place of the station
+  rig.ui.Frame(draw);
+  const auto after = order();
+  EXPECT_LT(std::stoi(after[0]), std::stoi(after[1])) << "the station came forward";
+  EXPECT_LT(std::stoi(after[1]), std::stoi(after[2])) << "the armrest stays in front of it";
+  // The armrest's keys still take the clicks.
+  ASSERT_TRUE(rig.ui.Click("4 \xc2\xb7 +", draw));
+  EXPECT_EQ(link.TestTakeQueued(), (Queued{{"fleet", R"("n":4)"}}));
 }
 
 TEST_F(Station, ArmrestEmptyFormsWithoutAState) {

@@ -16,6 +16,7 @@
 #include "tests/support/WindowRig.h"
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
+#include "tests/ui/panels/PressDrag.h"
 #include "ui/panels/ShipPic.h"
 #include "ui/stations/CommandStation.h"
 #include "ui/stations/Scope.h"
@@ -199,6 +200,42 @@ TEST_F(ShipOps, GatesDrawTheirTextAndSendNothing) {
   EXPECT_EQ(all.find("Waiting"), std::string::npos);
   ASSERT_TRUE(Fit());
   EXPECT_TRUE(rig.TakeRaw().empty());
+}
+
+// An own-ship word of 0 names no ship, not the contact whose id is 0.
+TEST(TakeSpace, OwnShipWordZeroNamesNoContact) {
+  const struct {
+    std::uint32_t ownShip;
+    std::vector<std::uint32_t> ids;
+    long long want;  // -1: none
+  } cases[] = {
+      {0, {5, 0, 6}, -1},
+      {0, {}, -1},
+      {6, {5, 0, 6}, 6},
+      {7, {5, 0, 6}, -1},
+  };
+  test::WindowRig rig;
+  for (const auto& c : cases) {
+    ui::g_spaceSeam = [&](net::SpaceInfo& s) {
+      s.ownShip = c.ownShip;
+      s.contacts.clear();
+      for (std::uint32_t id : c.ids) s.contacts.emplace_back().id = id;
+    };
+    net::SpaceInfo space;
+    const net::SpaceContact* own = ui::TakeSpace(rig.session, space);
+    EXPECT_EQ(own ? static_cast<long long>(own->id) : -1, c.want) << c.ownShip;
+  }
+  ui::g_spaceSeam = nullptr;
+}
+
+TEST_F(ShipOps, ContactZeroIsNoOwnShip) {
+  Other(0, "Zero");
+  Other(9, "Kestrel");
+  more = [](net::SpaceInfo& s) { s.ownExt = wt::FullShipExt(); };
+  const std::string all = rig.ui.Text(draw);
+  EXPECT_NE(all.find("Not aboard a ship."), std::string::npos) << all;
+  EXPECT_FALSE(Fit());
+  EXPECT_EQ(Text("IN BAY"), nullptr);
 }
 
 TEST_F(ShipOps, EachControlQueuesItsRow) {
@@ -592,6 +629,19 @@ TEST_F(Scope, PickCheckAndCaptions) {
   Frame();
   EXPECT_EQ(Caption(), "Hyperspace");
   EXPECT_EQ(TextAt(272, 31 + 6), "Kestrel") << "the bay still shows its craft";
+}
+
+TEST_F(Scope, PressAndDragOnADotPicksItAndMovesNoWindow) {
+  Other(9, "Kestrel");
+  edits[9] = {40, 0, 0};
+  Aboard();
+  Reset();
+  const ImVec2 dot = PointOf("Kestrel");
+  const ImVec2 moved =
+      paneltest::PressDrag(rig.ui, At(dot.x, dot.y), ImVec2(60, 80), draw, "Ship Operations###shipops2");
+  EXPECT_EQ(moved.x, 0);
+  EXPECT_EQ(moved.y, 0);
+  EXPECT_EQ(Caption(), "Kestrel");
 }
 
 TEST_F(Scope, TheNearerLabelWins) {

@@ -265,6 +265,27 @@ TEST_F(Stations, AstrogationSearchesCaseBlindAndSetsCourse) {
   EXPECT_TRUE(near.empty());
 }
 
+// A star id the catalogue holds twice: each row's buttons act for their own row.
+TEST_F(Stations, AstrogationRowsOfOneStarIdEachAct) {
+  Write("7 0 0 0 G2 Twin Near\n7 2000000 0 0 K1 Twin Far\n8 9000000 0 0 M1 Other\n");
+  ui::SetDataDir(dir.string() + "/");
+  Own("Wanderer");
+  Tab(5);
+  Type("##astfind", "twin");
+  Frame();
+  ASSERT_EQ(rig.ui.Find("Add waypoint").size(), 2u);
+  rig.TakeRaw();
+  rig.TakeSaid();
+  for (std::size_t row : {1, 0}) {
+    const std::string name = row == 0 ? "Twin Near" : "Twin Far";
+    ASSERT_TRUE(Click("Add waypoint", row));
+    EXPECT_EQ(rig.TakeSaid(), std::vector<std::string>{"-1 /route add " + name}) << row;
+    ASSERT_TRUE(Click("Set course", row));
+    EXPECT_EQ(rig.TakeRaw(), std::vector<std::string>{"183 {7, 0}"}) << row;
+    EXPECT_NE(Text().find("Course set for " + name), std::string::npos) << row;
+  }
+}
+
 TEST_F(Stations, ConsoleFlagsAndNoOwnShip) {
   Tab(2);
   EXPECT_NE(Text().find("Not aboard a ship."), std::string::npos);
@@ -282,6 +303,19 @@ TEST_F(Stations, ConsoleFlagsAndNoOwnShip) {
   EXPECT_TRUE(rig.ui.Find("Open Astrogation").empty());
   Tab(2);
   EXPECT_TRUE(rig.ui.Find("Open Command Intelligence").empty());
+}
+
+// Without an own ship (its word 0) a contact whose id is 0 is not taken for it.
+TEST_F(Stations, ContactZeroIsNoOwnShip) {
+  Other(0, 3, 1, 1, 0, "Zero");
+  Other(60, 3, 2, 1, 0, "Raider");
+  for (int t : {2, 5}) {
+    Tab(t);
+    EXPECT_NE(Text().find("Not aboard a ship."), std::string::npos) << t;
+  }
+  EXPECT_TRUE(rig.ui.Find("##astfind").empty());
+  Tab(2);
+  EXPECT_TRUE(rig.ui.Find("##radar").empty());
 }
 
 TEST_F(Stations, ScopePicksTheNearestDotWithinTwelvePixels) {
