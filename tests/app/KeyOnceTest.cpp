@@ -67,47 +67,50 @@ struct BindOnK {
 };
 
 // The older look's chat: Enter that closes a server message neither uses the fixture ahead nor opens the line.
-std::string PopupTakesEnter() {
+// A server message shown over a chat drawn before it in each frame.
+struct MessageOverChat {
   test::WindowRig rig;
-  ui::ClassicHud hud;
   ui::WorldPanels panels;
+  Draw draw;
+  explicit MessageOverChat(const std::function<void()>& chat) {
+    draw = [this, chat] {
+      chat();
+      panels.Popup(rig.session, 1.0f);
+    };
+  }
+  bool Show() {
+    rig.Record(342, wt::PopupMsg("Notice", "Docking fees rise."));
+    rig.ui.Frame([&] { panels.Pump(rig.session); });
+    rig.ui.Frames(3, draw);
+    return ImGui::GetTopMostPopupModal() != nullptr;
+  }
+};
+
+std::string PopupTakesEnter() {
+  ui::ClassicHud hud;
   int uses = 0;
   hud.useFixture = [&] {
     ++uses;
     return true;
   };
-  const Draw draw = [&] {
-    hud.Chat(kNoLines, kNoSend);
-    panels.Popup(rig.session, 1.0f);
-  };
-  rig.Record(342, wt::PopupMsg("Notice", "Docking fees rise."));
-  rig.ui.Frame([&] { panels.Pump(rig.session); });
-  rig.ui.Frames(3, draw);
-  if (!ImGui::GetTopMostPopupModal()) return "no popup";
-  rig.ui.Press(ImGuiKey_Enter, draw);
-  rig.ui.Frames(2, draw);
-  const std::string first = Printf("uses %d popup %d line %d", uses, panels.popupPending, hud.typing);
-  rig.ui.Press(ImGuiKey_Enter, draw);
-  rig.ui.Frame(draw);
+  MessageOverChat m([&] { hud.Chat(kNoLines, kNoSend); });
+  if (!m.Show()) return "no popup";
+  m.rig.ui.Press(ImGuiKey_Enter, m.draw);
+  m.rig.ui.Frames(2, m.draw);
+  const std::string first = Printf("uses %d popup %d line %d", uses, m.panels.popupPending, hud.typing);
+  m.rig.ui.Press(ImGuiKey_Enter, m.draw);
+  m.rig.ui.Frame(m.draw);
   return first + Printf(", then uses %d", uses);
 }
 
 // The same Enter in the regular look's chat panel: it does not focus the chat line.
 std::string PopupTakesEnterRegularLook() {
-  test::WindowRig rig;
   ui::ChatPanel chat;
-  ui::WorldPanels panels;
-  const Draw draw = [&] {
-    chat.Draw(kNoLines, 1.0f, 1280, 800, kNoSend);
-    panels.Popup(rig.session, 1.0f);
-  };
-  rig.Record(342, wt::PopupMsg("Notice", "Docking fees rise."));
-  rig.ui.Frame([&] { panels.Pump(rig.session); });
-  rig.ui.Frames(3, draw);
-  if (!ImGui::GetTopMostPopupModal()) return "no popup";
-  rig.ui.Press(ImGuiKey_Enter, draw);
-  rig.ui.Frames(3, draw);
-  return Printf("popup %d line %d", panels.popupPending, chat.inputActive);
+  MessageOverChat m([&] { chat.Draw(kNoLines, 1.0f, 1280, 800, kNoSend); });
+  if (!m.Show()) return "no popup";
+  m.rig.ui.Press(ImGuiKey_Enter, m.draw);
+  m.rig.ui.Frames(3, m.draw);
+  return Printf("popup %d line %d", m.panels.popupPending, chat.inputActive);
 }
 
 // Escape on a server message while the gear window is open: the message takes it, the shell's list waits.
