@@ -126,6 +126,10 @@ bool Volume(Shell& s, const SDL_KeyboardEvent& k) {
 
 bool Escape(Shell& s, const SDL_KeyboardEvent& k) {
   if (s.ctl.wantText || k.repeat || KeyPortsOf(s).ModalOpen()) return true;
+  // The device, repair and terminal windows close themselves on Escape while they hold the focus.
+  if ((s.pcdWindow.open && s.pcdWindow.focused) || (s.repairWindow.open && s.repairWindow.focused) ||
+      (s.termWindow.open && s.termWindow.focused))
+    return true;
   if (s.escConfirm != 0) {
     s.escConfirm = 0;
     return true;

@@ -236,6 +236,31 @@ std::string TerminalEscapeHeld(const char* page, const char* button) {
          (sent.empty() ? " none" : sent);
 }
 
+// Escape while the terminal holds the focus and the gear window is open: the terminal closes itself, and the
+// shell's list (gear first) waits for the next press.
+std::string FocusedTerminalTakesEscape() {
+  test::ImGuiHarness h(1280, 960);
+  test::WorldShell t;
+  ui::TermWindow& term = t.s->termWindow;
+  const Draw draw = [&] { term.Draw(t.s->termLink, 1.0f); };
+  if (!t.s->termLink.TestDeliver("poll", kAskPage)) return "bad page";
+  h.Frames(3, draw);
+  if (!term.open) return "no terminal";
+  t.s->open.gear = true;
+  const auto escape = [&] {
+    h.Key(ImGuiKey_Escape, true);
+    app::BeginEvents(*t.s);
+    app::HandleEvent(*t.s, test::Key(SDLK_ESCAPE));
+    h.Frame(draw);
+    h.Key(ImGuiKey_Escape, false);
+    h.Frames(2, draw);
+  };
+  escape();
+  const std::string first = Printf("terminal %d gear %d", term.open, t.s->open.gear);
+  escape();
+  return first + Printf(", then gear %d", t.s->open.gear);
+}
+
 TEST(KeyOnce, APressTakenByAPopupOrAFieldReachesNothingElse) {
   const struct {
     const char* what;
@@ -250,6 +275,7 @@ TEST(KeyOnce, APressTakenByAPopupOrAFieldReachesNothingElse) {
       {"Tab in the helm's search field", HelmFieldTakesTab, "in the field [], outside [Kestrel]"},
       {"Escape held in the ask form", [] { return TerminalEscapeHeld(kAskPage, "Ship crates ..."); },
        "modal 1, then modal 0 open 1, sent: none"},
+      {"Escape on the focused terminal", FocusedTerminalTakesEscape, "terminal 0 gear 1, then gear 0"},
       {"Escape held in the key capture", [] { return TerminalEscapeHeld(kBindPage, "Bind"); },
        "modal 1, then modal 0 open 1, sent: none"},
   };

@@ -165,6 +165,7 @@ void PcdWindow::PlatformAction(net::PcdLink& link, const char* action, const std
 void PcdWindow::Draw(net::PcdLink& link, float s) {
   // 1 to 3: the link.
   TakeLink(link, *this, answer_);
+  focused = false;
   if (!open) return;
 
   // 4: the window.
@@ -188,10 +189,9 @@ void PcdWindow::Draw(net::PcdLink& link, float s) {
                                       ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse);
   SetFontPx(font, 19 * s);
   if (shown) {
+    focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
     // 5: Escape, unless a field or button holds the input.
-    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !ImGui::IsAnyItemActive() &&
-        ImGui::IsKeyPressed(ImGuiKey_Escape, false))
-      open = false;
+    if (focused && !ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) open = false;
 
     // 6 and 7: the title bar and its close box.
     ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -32,7 +32,8 @@ class PcdWindow {
   void PlatformAction(net::PcdLink& link, const char* action, const std::string& extra);
 
   bool open = false;
-  int page = 0;  // 0 COMMS, 1 FLEET, 2 SHIPYARD, 3 MARKET, 4 MISSIONS, anything else DEFENSE
+  bool focused = false;  // held the keyboard focus in the last frame: Escape is then its own
+  int page = 0;          // 0 COMMS, 1 FLEET, 2 SHIPYARD, 3 MARKET, 4 MISSIONS, anything else DEFENSE
   net::Json state;
   std::uint64_t counter = 0;  // the link's state counter at the copy
   std::string status;

@@ -65,6 +65,7 @@ void RepairWindow::Act(net::PcdLink& link, const std::string& body) {
 
 void RepairWindow::Draw(net::PcdLink& link, float s) {
   if (TakeLink(link, *this, answer_)) socket = 0;
+  focused = false;
   if (!open) return;
 
   ImFont* font = WindowFont();
@@ -77,9 +78,8 @@ void RepairWindow::Draw(net::PcdLink& link, float s) {
   const bool shown = ImGui::Begin("REPAIR CONTROL##repairwin", &open, ImGuiWindowFlags_NoCollapse);
   SetFontPx(font, 18 * s);
   if (shown) {
-    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !ImGui::IsAnyItemActive() &&
-        ImGui::IsKeyPressed(ImGuiKey_Escape, false))
-      open = false;
+    focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    if (focused && !ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) open = false;
     Body(link);
     if (!status.empty()) {
       ImGui::Separator();

@@ -20,6 +20,7 @@ class RepairWindow {
   void Draw(net::PcdLink& link, float s);
 
   bool open = false;
+  bool focused = false;  // held the keyboard focus in the last frame: Escape is then its own
   net::Json state;
   std::uint64_t counter = 0;    // the link's state counter at the copy
   std::string status;           // the last answer, or "Working..." while an action is under way

@@ -143,6 +143,7 @@ void TermWindow::Draw(net::TermLink& link, float s) {
   // The shell's Escape closes the window by its flag: the service still hears of it.
   if (shown_ && !open) Bye(link);
   Take(link);
+  focused = false;
   if (!open || page.type != 5) {
     captureActive = false;
     asking_ = false;
@@ -237,7 +238,8 @@ void TermWindow::Draw(net::TermLink& link, float s) {
       if (!message.empty()) Wrapped(message, messageOk ? kGreen : kRed);
     }
 
-    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && ImGui::IsKeyPressed(ImGuiKey_Escape, false) &&
+    focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    if (focused && ImGui::IsKeyPressed(ImGuiKey_Escape, false) &&
         !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
       closed = true;
     Popups(link, s);

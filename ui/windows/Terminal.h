@@ -132,6 +132,7 @@ class TermWindow {
   static int TileOf(float v);
 
   bool open = false;
+  bool focused = false;  // held the keyboard focus in the last frame: Escape is then its own
   // Walks the avatar to a point of the deck map (tiles); false when no walk was sent.
   std::function<bool(float x, float z)> walkTo;
   net::Json page;                            // the page shown; null for none
