@@ -11,6 +11,7 @@
 #include "imgui.h"
 #include "net/Session.h"
 #include "ui/base/DrawText.h"
+#include "ui/stations/Canvas.h"
 #include "ui/stations/CommandStation.h"
 #include "ui/stations/EngineeringRecord.h"
 
@@ -37,15 +38,8 @@ ImU32 Col(std::uint32_t rgb, unsigned alpha = 255) {
 
 ImDrawList* Dl() { return ImGui::GetWindowDrawList(); }
 
-// ASCII letters upper-cased into out; the rest copied.
-void Upper(const char* text, char* out, std::size_t capacity) {
-  std::size_t i = 0;
-  for (; text[i] && i + 1 < capacity; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
-  }
-  out[i] = 0;
-}
+// ASCII letters upper-cased into a buffer, cut at a whole character.
+using canvas::Upper;
 
 float Width(const L& l, float size, const char* text, const char* end = nullptr) {
   if (l.scale <= 0) return 0;
