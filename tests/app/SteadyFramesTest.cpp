@@ -3,6 +3,7 @@
 // copies neither table, and a new record shows in the next frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
