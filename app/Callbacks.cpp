@@ -135,10 +135,10 @@ ui::GamePanels::DeckProbe DeckProbeOf(net::Session& session, const render::World
   const render::WorldView* v = &view;
   p.tileType = [v](int deck, int x, int z) { return static_cast<std::uint32_t>(v->DeckType(deck, x, z)); };
   p.cellState = [v](int deck, int x, int z) { return v->DeckCell(deck, x, z); };
-  net::World* world = &session.world;
-  p.crew = [world] {
+  net::Session* ses = &session;
+  p.crew = [ses] {
     std::vector<ui::GamePanels::DeckProbe::Crew> out;
-    for (const net::DrawObject& o : world->Objects()) {
+    for (const net::DrawObject& o : ses->view.Objects()) {
       if ((o.kind < 3 || o.kind > 5) || o.name.empty()) continue;
       ui::GamePanels::DeckProbe::Crew c;
       c.deck = static_cast<int>(o.deck);

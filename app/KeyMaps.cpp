@@ -404,7 +404,7 @@ void NearestThing(Shell& s) {
   const float x = static_cast<float>(s.snap.info.x), z = static_cast<float>(s.snap.info.z);
   std::uint32_t best = 0;
   float bestD = 220;
-  for (const net::DrawObject& o : s.session.world.Objects()) {
+  for (const net::DrawObject& o : s.session.view.Objects()) {
     if (o.own || o.kind == 5) continue;
     const float d = std::hypot(o.x - x, o.z - z);
     if (d < bestD) {

@@ -81,8 +81,8 @@ void FpsOverlay(const Shell& s) {
 void GearStep(Shell& s) {
   if (!s.inWorld) return;
   int race = 0;
-  if (s.open.gear)  // the race matters only to an open window: the objects are not copied for a closed one
-    for (const net::DrawObject& o : s.session.world.Objects())
+  if (s.open.gear)  // the race matters only to an open window
+    for (const net::DrawObject& o : s.session.view.Objects())
       if (o.own) race = std::max(render::RaceFromBodyType(o.model), 0);
   s.panels.GearWindow(s.session, s.scale, &s.open.gear, s.world.gear, race, s.base + "gear.cfg");
 }

@@ -242,11 +242,10 @@ void ShellWindows(Shell& s) {
   RideTracking(s);
   if (!s.inWorld) return;
   TurboliftWindow(s, moving);
-  std::vector<net::DrawObject> objects;
-  if (s.open.medical || s.open.combat) objects = s.session.world.Objects();
+  const std::vector<net::DrawObject>& objects = s.session.view.Objects();
   MedicalWindow(s, objects);
   CombatWindow(s, objects);
-  if (s.bridgeOpen && s.world.deckMode) BridgeWindow(s, s.session.world.Space());
+  if (s.bridgeOpen && s.world.deckMode) BridgeWindow(s, s.session.view.Space());
 }
 
 }  // namespace app

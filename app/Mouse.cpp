@@ -24,11 +24,11 @@ void ToPixels(const Shell& s, float x, float y, float* px, float* py) {
   *py = s.ctl.dispH > 0 ? y * static_cast<float>(s.h) / s.ctl.dispH : y;
 }
 
-// The object with this id in a fresh copy of the world objects.
+// A copy of the world object with this id.
 bool FindObject(Shell& s, std::uint32_t id, net::DrawObject* out) {
-  for (net::DrawObject& o : s.session.world.Objects())
+  for (const net::DrawObject& o : s.session.view.Objects())
     if (o.id == id) {
-      *out = std::move(o);
+      *out = o;
       return true;
     }
   return false;
@@ -174,7 +174,7 @@ std::uint32_t PersonPick(Shell& s, float x, float y, bool withOwn) {
   Ports& p = PortsOf(s);
   std::uint32_t best = 0;
   float bestDx = 0;
-  for (const net::DrawObject& o : s.session.world.Objects()) {
+  for (const net::DrawObject& o : s.session.view.Objects()) {
     if (o.kind != 5 || (o.own && !withOwn) || o.name == "Turbolift") continue;
     float fx = 0, fy = 0, hx = 0, hy = 0;
     if (!p.ScreenOf(o, 0, s.ctl.dispW, s.ctl.dispH, &fx, &fy)) continue;
@@ -196,7 +196,7 @@ std::uint32_t ThingUnderPointer(Shell& s, float x, float y) {
   const float ownX = static_cast<float>(s.snap.info.x), ownZ = static_cast<float>(s.snap.info.z);
   std::uint32_t best = 0;
   float bestD = 40;
-  for (const net::DrawObject& o : s.session.world.Objects()) {
+  for (const net::DrawObject& o : s.session.view.Objects()) {
     if (o.own || o.kind == 5) continue;
     float sx = 0, sy = 0;
     if (!p.ScreenOf(o, 0.5f, s.ctl.dispW, s.ctl.dispH, &sx, &sy)) continue;

@@ -300,7 +300,7 @@ void Overlays(Shell& s) {
   }
   Ports& p = PortsOf(s);
   const ImVec2 d = ImGui::GetIO().DisplaySize;
-  const std::vector<net::DrawObject> objects = s.session.world.Objects();
+  const std::vector<net::DrawObject>& objects = s.session.view.Objects();
   Toasts(s, d);
   Stations(s);
   Faced(s, p, d);

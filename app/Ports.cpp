@@ -19,8 +19,8 @@ bool ShellPorts::ClipWalk(float fromX, float fromZ, float toX, float toZ, float*
   return s.world.ClipWalk(fromX, fromZ, toX, toZ, x, z);
 }
 float ShellPorts::HeightAt(float x, float z) { return s.world.HeightAt(x, z); }
-void ShellPorts::SetObjects(std::vector<net::DrawObject> list, float x, float y, float z) {
-  s.world.SetObjects(std::move(list), x, y, z);
+void ShellPorts::SetObjects(const std::vector<net::DrawObject>& list, float x, float y, float z) {
+  s.world.SetObjects(list, x, y, z);
 }
 void ShellPorts::Shot(std::uint32_t shooter, std::uint32_t target, int kind, std::uint32_t weapon,
                       const std::uint32_t* extra) {

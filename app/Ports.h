@@ -25,7 +25,7 @@ struct Ports {
   virtual bool Pick(float mx, float my, int w, int h, int* x, int* y, int* z) = 0;
   virtual bool ClipWalk(float fromX, float fromZ, float toX, float toZ, float* x, float* z) = 0;
   virtual float HeightAt(float x, float z) = 0;
-  virtual void SetObjects(std::vector<net::DrawObject> list, float x, float y, float z) = 0;
+  virtual void SetObjects(const std::vector<net::DrawObject>& list, float x, float y, float z) = 0;
   virtual void Shot(std::uint32_t shooter, std::uint32_t target, int kind, std::uint32_t weapon,
                     const std::uint32_t* extra) = 0;
   virtual void PlayAction(std::uint32_t id, int action, double start) = 0;
@@ -67,7 +67,7 @@ struct ShellPorts final : Ports {
   bool Pick(float mx, float my, int w, int h, int* x, int* y, int* z) override;
   bool ClipWalk(float fromX, float fromZ, float toX, float toZ, float* x, float* z) override;
   float HeightAt(float x, float z) override;
-  void SetObjects(std::vector<net::DrawObject> list, float x, float y, float z) override;
+  void SetObjects(const std::vector<net::DrawObject>& list, float x, float y, float z) override;
   void Shot(std::uint32_t shooter, std::uint32_t target, int kind, std::uint32_t weapon,
             const std::uint32_t* extra) override;
   void PlayAction(std::uint32_t id, int action, double start) override;

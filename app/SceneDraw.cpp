@@ -14,10 +14,12 @@ namespace app {
 
 namespace {
 
+const net::SpaceInfo kNoSpace;  // the backdrop's picture when it reads none
+
 // The star map: focused once on the own ship, or on "Sol" when there is none.
 void DrawStarMap(Shell& s) {
   render::StarMap& starMap = s.starMap;
-  net::SpaceInfo sp = s.session.world.Space();
+  const net::SpaceInfo& sp = s.session.view.Space();
   const net::SpaceContact* own = nullptr;
   for (const net::SpaceContact& c : sp.contacts)
     if (c.id == sp.ownShip) own = &c;
@@ -49,10 +51,10 @@ void DrawGroundShips(Shell& s) {
   render::WorldView& v = s.world;
   if (v.deckMode || !s.spaceOk) return;
   std::uint32_t map = 0;
-  for (const net::DrawObject& o : s.session.world.Objects())
+  for (const net::DrawObject& o : s.session.view.Objects())
     if (o.own) map = o.map;
   if (map == 0) return;
-  const net::SpaceInfo sp = s.session.world.Space();
+  const net::SpaceInfo& sp = s.session.view.Space();
   const render::SpaceView::WorldLight light{v.lastLight.dir, v.lastLight.col, v.lastLight.sky, v.lastLight.ground};
   for (const net::SpaceContact& c : sp.contacts) {
     if (c.w96 != map || c.location < 10000 || c.location > 10008) continue;
@@ -116,7 +118,7 @@ void DrawViewscreen(Shell& s) {
   rhi::g->Clear(kBlack, true);
   s.space.viewscreen = true;
   s.space.highlight = s.panels.lockedTarget;
-  s.space.Draw(960, 432, s.now, s.session.world.Space(), nullptr);
+  s.space.Draw(960, 432, s.now, s.session.view.Space(), nullptr);
   s.space.viewscreen = false;
   rhi::g->BindTarget(0);
   rhi::g->Viewport(0, 0, s.w, s.h);
@@ -126,12 +128,9 @@ void DrawBackdrop(Shell& s) {
   bool want = s.inWorld && s.spaceOk && !s.outsideView && !s.starMapOpen && s.world.gfx.classic &&
               !SDL_getenv("OVNOBACKDROP") && s.cs.backdrop;
   const net::SpaceContact* own = nullptr;
-  net::SpaceInfo sp;
-  if (want && s.world.deckMode) {
-    sp = s.session.world.Space();
-    for (const net::SpaceContact& c : sp.contacts)
-      if (c.id == sp.ownShip) own = &c;
-  }
+  const net::SpaceInfo& sp = want && s.world.deckMode ? s.session.view.Space() : kNoSpace;
+  for (const net::SpaceContact& c : sp.contacts)
+    if (c.id == sp.ownShip) own = &c;
   if (!own) {
     s.world.backdropTex = 0;
     if (s.lastLog != 0) {
@@ -199,7 +198,7 @@ void DrawScene(Shell& s) {
     case Scene::Outside:
       s.space.weaponFit = s.session.world.Hardpoints();
       s.space.highlight = s.panels.lockedTarget;
-      s.space.Draw(s.w, s.h, s.now, s.session.world.Space(), &s.labels);
+      s.space.Draw(s.w, s.h, s.now, s.session.view.Space(), &s.labels);
       if (s.effects) {
         const render::SpaceView::PostInputs& in = s.space.post;
         s.fx.haveDepth = in.valid ? 1 : 0;

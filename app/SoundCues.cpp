@@ -76,7 +76,7 @@ void SpacePass(Shell& s, std::uint64_t now) {
   Ports& p = PortsOf(s);
   c.spaceT = now;
 
-  const net::SpaceInfo space = s.session.world.Space();
+  const net::SpaceInfo& space = s.session.view.Space();
   const net::SpaceContact* own = nullptr;
   if (space.ownShip != 0)
     for (const net::SpaceContact& k : space.contacts)

@@ -73,7 +73,7 @@ void StarMapWindow(Shell& s) {
       Focus(m, i);
     }
   }
-  const net::SpaceInfo sp = s.session.world.Space();
+  const net::SpaceInfo& sp = s.session.view.Space();
   const net::SpaceContact* own = OwnShip(sp);
   const double ox = own ? own->galX / 1e6 : 0, oy = own ? own->galY / 1e6 : 0, oz = own ? own->galZ / 1e6 : 0;
   if (own && ImGui::SmallButton("Centre on our ship")) {

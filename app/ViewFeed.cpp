@@ -50,7 +50,7 @@ void WorldLines(Shell& s) {
     core::Log("STAT: pos %d,%d onDeck=%d outside=%d", s.snap.info.x, s.snap.info.z, s.world.deckMode ? 1 : 0,
               s.outsideView ? 1 : 0);
     int n = 0;
-    for (const net::DrawObject& o : s.session.world.Objects()) {
+    for (const net::DrawObject& o : s.session.view.Objects()) {
       if (o.model < 18560 || o.model > 18571) continue;
       if (n < 4)
         core::Log("STAT: repair cabinet type %u at %d,%d", o.model, static_cast<int>(o.x), static_cast<int>(o.z));
@@ -63,7 +63,7 @@ void WorldLines(Shell& s) {
 void FeedWorld(Shell& s) {
   Ports& p = PortsOf(s);
   const net::WorldInfo& own = s.snap.info;
-  p.SetObjects(s.session.world.Objects(), static_cast<float>(own.x), static_cast<float>(own.height),
+  p.SetObjects(s.session.view.Objects(), static_cast<float>(own.x), static_cast<float>(own.height),
                static_cast<float>(own.z));
   for (const net::World::Round& r : s.session.world.Rounds(s.ctl.lastRound)) {
     s.ctl.lastRound = r.number;

@@ -15,6 +15,7 @@
 #include "net/Conn.h"
 #include "net/Frame.h"
 #include "net/World.h"
+#include "net/WorldCache.h"
 #include "net/WorldTypes.h"
 
 namespace net {
@@ -149,6 +150,7 @@ class Session {
   std::atomic<int> ladder{0};
   std::atomic<int> walkX{0}, walkY{0}, walkZ{0};
   World world;
+  WorldCache view{world};  // the interface's copies of the objects and space picture (UI thread only)
   std::mutex cmdMutex;
   std::vector<RawCmd> rawQueue;
   std::vector<BytesCmd> rawBytesQueue;

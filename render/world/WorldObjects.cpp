@@ -72,8 +72,8 @@ void WorldView::EraseAbsent(M& m) const {
   }
 }
 
-void WorldView::SetObjects(std::vector<net::DrawObject> list, float x, float y, float z) {
-  objects = std::move(list);
+void WorldView::SetObjects(const std::vector<net::DrawObject>& list, float x, float y, float z) {
+  objects = list;  // assigned over the last frame's copy: its storage is reused
   ownTile[0] = x / 100;
   ownTile[1] = z / 100;
   ownRise = 0;

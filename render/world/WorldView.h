@@ -410,8 +410,8 @@ struct WorldView {
   Vec3 ShakeOffset(double t) const;
 
   // --- World objects
-  // The frame's objects (moved in) and the own position in hundredths (y the height).
-  void SetObjects(std::vector<net::DrawObject> list, float x, float y, float z);
+  // The frame's objects (copied over the last frame's) and the own position in hundredths (y the height).
+  void SetObjects(const std::vector<net::DrawObject>& list, float x, float y, float z);
 
   // --- Picking and walk clipping
   // The floor point under pointer (mx, my) of a w x h view: x, z in hundredths of a tile, y the raw tile height.

@@ -77,7 +77,7 @@ struct FakePorts final : app::Ports {
     return clipOk;
   }
   float HeightAt(float, float) override { return height; }
-  void SetObjects(std::vector<net::DrawObject> list, float, float, float) override { objectsFed = list.size(); }
+  void SetObjects(const std::vector<net::DrawObject>& list, float, float, float) override { objectsFed = list.size(); }
   void Shot(std::uint32_t a, std::uint32_t b, int kind, std::uint32_t weapon, const std::uint32_t* extra) override {
     char t[128];
     std::snprintf(t, sizeof t, "Shot %u %u %d %u %s", a, b, kind, weapon, extra ? "extra" : "none");

@@ -283,7 +283,7 @@ void WorldPanels::Crew(net::Session& session, float scale, bool* open) {
   ImGui::SetNextWindowSize(ImVec2(620 * scale, 420 * scale), ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Crew roster & recruiting", open)) {
     net::World& world = session.world;
-    const net::SpaceInfo space = world.Space();
+    const net::SpaceInfo& space = session.view.Space();
     const net::World::Roster roster = world.CrewRoster();
     const net::World::Recruit recruit = world.RecruitState();
     const std::uint32_t ship = shipIdText[0] ? NumberOf(shipIdText) : space.ownShip;
@@ -322,7 +322,7 @@ void WorldPanels::Crew(net::Session& session, float scale, bool* open) {
     ImGui::SameLine();
     Grey(recruit.same ? "recruit button enabled" : "(ask the server)");
 
-    const std::vector<net::DrawObject> objects = world.Objects();
+    const std::vector<net::DrawObject>& objects = session.view.Objects();
     const char* preview = "nobody";
     for (const net::DrawObject& o : objects)
       if (o.id == pick) preview = o.name.c_str();

@@ -281,7 +281,7 @@ void GamePanels::Astro(net::Session& session, float scale, bool* open, bool* wan
   EnsureSystems();
   ConsoleFrame frame;
   if (!frame.Begin("Astrogation", 805, 805, scale, open)) return;
-  const net::SpaceInfo space = session.world.Space();
+  const net::SpaceInfo& space = session.view.Space();
   const net::SpaceContact* own = OwnContact(space);
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");

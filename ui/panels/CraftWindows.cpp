@@ -183,7 +183,7 @@ void GamePanels::TradeDrop(net::Session& session, float uiScale, bool* open) {
     ImGui::TextDisabled("Walk within about 3 tiles of a player, then press Trade.");
     const net::WorldInfo me = session.Get().info;
     bool anyone = false;
-    for (const net::DrawObject& o : session.world.Objects()) {
+    for (const net::DrawObject& o : session.view.Objects()) {
       if (o.kind != kPerson || o.own || o.name.empty()) continue;
       const double dx = static_cast<double>(o.x) - me.x, dz = static_cast<double>(o.z) - me.z;
       const double d = std::sqrt(dx * dx + dz * dz) / 100;

@@ -32,7 +32,7 @@ void GamePanels::EngineeringClassic(net::Session& session, float scale, bool* op
     ImGui::End();
     return;
   }
-  const net::SpaceInfo space = session.world.Space();
+  const net::SpaceInfo& space = session.view.Space();
   const std::span<const std::uint8_t> rec(space.ownExt);
   if (!ShipArrived(rec)) {
     ImGui::TextWrapped("Not aboard a ship, or the ship's systems have not arrived yet.");

@@ -51,7 +51,7 @@ void GamePanels::Engineering(net::Session& session, float scale, bool* open, con
 
   ConsoleFrame frame;
   if (!frame.Begin("Engineering Console", 1125, 630, scale, open)) return;
-  const net::SpaceInfo space = session.world.Space();
+  const net::SpaceInfo& space = session.view.Space();
   const std::span<const std::uint8_t> rec(space.ownExt);
   if (!ShipArrived(rec)) {
     ImGui::TextWrapped("Not aboard a ship, or the ship's systems have not arrived yet.");

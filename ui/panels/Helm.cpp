@@ -103,7 +103,7 @@ void GamePanels::Helm(net::Session& session, float uiScale, bool* open) {
   EnsureSystems();
   ConsoleFrame frame;
   if (!frame.Begin("Helm Console", 815, 625, uiScale, open)) return;
-  const net::SpaceInfo space = session.world.Space();
+  const net::SpaceInfo& space = session.view.Space();
   const net::SpaceContact* own = OwnContact(space);
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship (no ship record yet).");

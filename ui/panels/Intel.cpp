@@ -213,7 +213,7 @@ void GamePanels::Intel(net::Session& session, float scale, bool* open) {
   EnsureSystems();
   ConsoleFrame frame;
   if (!frame.Begin("Command Intelligence", 805, 805, scale, open)) return;
-  const net::SpaceInfo space = session.world.Space();
+  const net::SpaceInfo& space = session.view.Space();
   const net::SpaceContact* own = OwnContact(space);
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");

@@ -105,7 +105,7 @@ void GamePanels::Needs(net::Session& session, float uiScale, bool* open) {
   ImGui::SeparatorText("Fixtures within 3 tiles");
   const net::WorldInfo me = session.Get().info;
   std::vector<std::uint32_t> shown;
-  for (const net::DrawObject& o : session.world.Objects()) {
+  for (const net::DrawObject& o : session.view.Objects()) {
     if (o.own || static_cast<int>(shown.size()) >= kFixturesShown) continue;
     const Fixture* f = FixtureOf(o.model);
     if (!f) continue;

@@ -37,7 +37,7 @@ constexpr float kDoorReach = 3.0f;
 
 // One entry of the Nearby list.
 struct Row {
-  net::DrawObject o;
+  const net::DrawObject* o = nullptr;  // in the session's view, read before anything refreshes it
   float distance = 0;
 };
 
@@ -142,12 +142,12 @@ void GamePanels::Nearby(net::Session& session) {
       "givers.");
 
   std::vector<Row> rows;
-  for (net::DrawObject& o : session.world.Objects()) {
+  for (const net::DrawObject& o : session.view.Objects()) {
     if (o.own || (nearPeopleOnly && o.kind != kPerson)) continue;
     const double dx = static_cast<double>(o.x) - me.x, dz = static_cast<double>(o.z) - me.z;
     const float d = static_cast<float>(std::sqrt(dx * dx + dz * dz) / 100);
     if (d > nearRadius) continue;
-    rows.push_back(Row{std::move(o), d});
+    rows.push_back(Row{&o, d});
   }
   // Only the shown rows need their order.
   const std::size_t n = std::min(rows.size(), static_cast<std::size_t>(kRowsShown));
@@ -164,7 +164,7 @@ void GamePanels::Nearby(net::Session& session) {
   ImGui::BeginChild("rows");
   if (rows.empty()) ImGui::TextUnformatted("Nothing within that radius.");
   for (std::size_t i = 0; i < n; ++i) {
-    const net::DrawObject& o = rows[i].o;
+    const net::DrawObject& o = *rows[i].o;
     const float d = rows[i].distance;
     const bool person = o.kind == kPerson;
     ImGui::PushID(static_cast<int>(o.id));

@@ -142,7 +142,7 @@ void GamePanels::Shop(net::Session& session) {
 }
 
 void GamePanels::Space(net::Session& session) {
-  const net::SpaceInfo space = session.world.Space();
+  const net::SpaceInfo& space = session.view.Space();
   ImGui::Text("Contacts %zu   (added %u, removed %u, patches %u)", space.contacts.size(),
               static_cast<unsigned>(space.appeared), static_cast<unsigned>(space.gone),
               static_cast<unsigned>(space.patched));

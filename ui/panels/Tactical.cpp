@@ -121,7 +121,7 @@ void ShipAt(const std::string& dataDir, const skin::Layout& l, std::uint32_t shi
 void GamePanels::Tactical(net::Session& session, float uiScale, bool* open) {
   ConsoleFrame frame;
   if (!frame.Begin("Tactical Console", 1015, 565, uiScale, open)) return;
-  const net::SpaceInfo space = session.world.Space();
+  const net::SpaceInfo& space = session.view.Space();
   const net::SpaceContact* own = OwnContact(space);
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");

@@ -305,7 +305,7 @@ void GamePanels::Teleporter(net::Session& session, float scale, bool* open) {
   ConsoleFrame frame;
   if (!frame.Begin("Teleporter Console", 625, 955, scale, open)) return;
   const skin::Layout& l = frame.layout;
-  const net::SpaceInfo space = session.world.Space();
+  const net::SpaceInfo& space = session.view.Space();
   const net::SpaceContact* own = OwnContact(space);
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");

@@ -13,6 +13,7 @@
 #include "imgui.h"
 #include "net/Session.h"
 #include "ui/base/DrawText.h"
+#include "ui/panels/Consoles.h"
 #include "ui/stations/CommandStation.h"
 #include "ui/stations/Fmt.h"
 #include "ui/stations/Scope.h"
@@ -100,8 +101,8 @@ void DrawComms(net::Session& session, float u, bool* open) {
   const float w = std::min({1.2f * 800 * u, disp.x - 160, (disp.y - 160 * u) * 800 / 456});
   if (!BeginConsole("Communications###comms2", open, w, 456.0f / 800, u, 360)) return;
 
-  net::SpaceInfo space;
-  const net::SpaceContact* own = TakeSpace(session, space);
+  const net::SpaceInfo& space = TakeSpace(session);
+  const net::SpaceContact* own = OwnContact(space);
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");
   } else if (space.ownExt.size() < kNeed) {

@@ -597,8 +597,7 @@ void EngineeringConsole::Draw(net::Session& session, float scale, bool* open) {
   ImGui::SetNextWindowSize(ImVec2(1292 * scale, 596 * scale), ImGuiCond_FirstUseEver);
 
   if (demo && demoRecord.empty()) demoRecord = eng::DemoRecord();
-  const net::SpaceInfo space = demo ? net::SpaceInfo{} : session.world.Space();
-  const std::vector<std::uint8_t>& bytes = demo ? demoRecord : space.ownExt;
+  const std::vector<std::uint8_t>& bytes = demo ? demoRecord : session.view.Space().ownExt;
   const Record r{bytes.data(), bytes.size()};
 
   if (ImGui::Begin("Engineering", open, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {

@@ -13,6 +13,7 @@
 #include "net/Session.h"
 #include "rhi/Device.h"
 #include "ui/base/DrawText.h"
+#include "ui/panels/Consoles.h"
 #include "ui/panels/ShipPic.h"
 #include "ui/stations/CommandStation.h"
 #include "ui/stations/Scope.h"
@@ -107,8 +108,8 @@ void DrawScience(net::Session& session, float u, bool* open, const std::string& 
   const float w = std::min({disp.x - 160, 1068 * u, (disp.y - 160 * u) * 890 / 538});
   if (!BeginConsole("Science###science2", open, w, 538.0f / 890, u, 360)) return;
 
-  net::SpaceInfo space;
-  const net::SpaceContact* own = TakeSpace(session, space);
+  const net::SpaceInfo& space = TakeSpace(session);
+  const net::SpaceContact* own = OwnContact(space);
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");
     ImGui::End();

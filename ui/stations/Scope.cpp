@@ -61,10 +61,13 @@ bool BeginConsole(const char* title, bool* open, float w, float aspect, float u,
   return false;
 }
 
-const net::SpaceContact* TakeSpace(net::Session& session, net::SpaceInfo& space) {
-  space = session.world.Space();
-  if (g_spaceSeam) g_spaceSeam(space);
-  return OwnContact(space);
+const net::SpaceInfo& TakeSpace(net::Session& session) {
+  const net::SpaceInfo& space = session.view.Space();
+  if (!g_spaceSeam) return space;
+  static net::SpaceInfo seamed;  // the seam's copy, taken again at every call
+  seamed = space;
+  g_spaceSeam(seamed);
+  return seamed;
 }
 
 const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id) {

@@ -25,7 +25,7 @@ void ScopePanel(const canvas::L& l, const net::SpaceInfo& space, const net::Spac
 // wrapped to its width and clipped to it.
 void Replies(net::Session& session, const canvas::L& l, float x, float y, float w, float h);
 
-// Test seam: when set, the consoles hand their copy of the space picture to it right after taking it (contact
+// Test seam: when set, the consoles hand a copy of the space picture to it right after taking it (contact
 // fields the world does not decode yet, such as the tow and transponder words).
 extern std::function<void(net::SpaceInfo&)> g_spaceSeam;
 
@@ -43,9 +43,9 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t off);
 // 44 * u + w * aspect high, centred 56 * u from the top; never under 560 * u by minH * u. False when the window is
 // collapsed, which is then ended and the canvas popped.
 bool BeginConsole(const char* title, bool* open, float w, float aspect, float u, float minH);
-// The console's copy of the space picture (handed to the test seam) into space; the own ship in it, or null when it is
-// not there or the own-ship word is 0.
-const net::SpaceContact* TakeSpace(net::Session& session, net::SpaceInfo& space);
+// The space picture a console reads: the session's view, or while the test seam is set a copy handed to it (valid
+// until the next call).
+const net::SpaceInfo& TakeSpace(net::Session& session);
 
 // The contact with this id, or null.
 const net::SpaceContact* ContactById(const net::SpaceInfo& space, std::uint32_t id);

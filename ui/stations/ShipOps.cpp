@@ -7,6 +7,7 @@
 
 #include "imgui.h"
 #include "net/Session.h"
+#include "ui/panels/Consoles.h"
 #include "ui/stations/CommandStation.h"
 #include "ui/stations/Scope.h"
 
@@ -60,8 +61,8 @@ void DrawShipOps(net::Session& session, float scale, bool* open, const std::func
   const float w = std::min({1000 * scale, disp.x - 160, (disp.y - 160 * scale) * 840 / 556});
   if (!BeginConsole("Ship Operations###shipops2", open, w, 556.0f / 840, scale, 400)) return;
 
-  net::SpaceInfo space;
-  const net::SpaceContact* own = TakeSpace(session, space);
+  const net::SpaceInfo& space = TakeSpace(session);
+  const net::SpaceContact* own = OwnContact(space);
   if (!own) {
     ImGui::TextWrapped("Not aboard a ship.");
   } else if (space.ownExt.size() < kNeed) {

@@ -460,10 +460,10 @@ void DrawStations(net::Session& session, float scale, bool* open, int* tab, bool
         if (tab && (*tab < 0 || *tab == i)) *tab = ~i;
         if (i == 0) Ops(session, scale);
         if (i == 1) Science(session);
-        if (i == 2) LongRange(session, scale, intel, session.world.Space());
+        if (i == 2) LongRange(session, scale, intel, session.view.Space());
         if (i == 3) Comms(session);
         if (i == 4) Security(session, scale);
-        if (i == 5) Astro(session, scale, astro, session.world.Space());
+        if (i == 5) Astro(session, scale, astro, session.view.Space());
         if (i == 6) Away(session);
         ImGui::EndTabItem();
       }

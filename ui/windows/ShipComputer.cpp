@@ -215,7 +215,7 @@ void DatabaseTab(ShipSide& w, net::Session& session, float scale) {
 
 void ShipSide::Computer(net::Session& session, float scale, bool* open) {
   if (!side::Begin("Ship Computer - DSARS", open, 760, 560, scale)) return;
-  const std::uint32_t ship = side::ShipId(session, space, spaceSeen);
+  const std::uint32_t ship = side::ShipId(session);
   const std::uint32_t level = session.world.AccessLevel();
   ImGui::TextColored(kHeading, "DSARS v 11.7 Initialized....   Access level: %u%s", level,
                      level == 0 ? "  (ACCESS DENIED)" : "");

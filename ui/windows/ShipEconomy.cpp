@@ -212,7 +212,7 @@ void MarketTab(ShipSide& w, net::Session& session, float scale) {
 
 void ShipSide::Economy(net::Session& session, float scale, bool* open) {
   if (!side::Begin("Shipyard / Colony / Market", open, 800, 560, scale)) return;
-  const std::uint32_t ship = side::ShipId(session, space, spaceSeen);
+  const std::uint32_t ship = side::ShipId(session);
   if (ImGui::BeginTabBar("##eco")) {
     if (ImGui::BeginTabItem("Starship construction")) {
       ConstructionTab(*this, session, ship, scale);

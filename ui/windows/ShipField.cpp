@@ -64,8 +64,7 @@ void ShipSide::Field(net::Session& session, float scale, bool* open) {
   ImGui::SliderFloat("radius (tiles)", &nearbyRadius, 2, 30, "%.3f");
   ImGui::SameLine();
   ImGui::Checkbox("people", &showPeople);
-  session.world.Objects(objects, objectsSeen);
-  const std::vector<NearRow> rows = Rows(objects, spot.x, spot.z, nearbyRadius, showPeople);
+  const std::vector<NearRow> rows = Rows(session.view.Objects(), spot.x, spot.z, nearbyRadius, showPeople);
 
   bool selectionDrawn = false;
   ImGui::BeginChild("##fieldrows", ImVec2(0, -64 * scale), ImGuiChildFlags_Borders);

@@ -44,7 +44,7 @@ Waypoint WaypointOf(const net::World::RouteData& r, int i) {
 
 void ShipSide::Routes(net::Session& session, float scale, bool* open) {
   if (!side::Begin("Navigation Routes", open, 700, 520, scale)) return;
-  const std::uint32_t ship = side::ShipId(session, space, spaceSeen);
+  const std::uint32_t ship = side::ShipId(session);
   if (ship == 0) {
     ImGui::TextWrapped("Not aboard a ship.");
     side::End();

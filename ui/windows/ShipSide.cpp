@@ -55,8 +55,8 @@ void Output(net::Session& session, float scale, const char* id, float height) {
   ImGui::EndChild();
 }
 
-std::uint32_t ShipId(net::Session& session, net::SpaceInfo& space, std::uint64_t& seen) {
-  session.world.Space(space, seen);
+std::uint32_t ShipId(net::Session& session) {
+  const net::SpaceInfo& space = session.view.Space();
   for (const net::SpaceContact& c : space.contacts)
     if (c.id == space.ownShip) return c.id;
   return 0;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "imgui.h"
-#include "net/WorldTypes.h"
 #include "ui/base/Fields.h"
 
 namespace net {
@@ -26,9 +25,8 @@ void End();
 void Cmd(net::Session& session, const char* label, const char* command);
 // The console output pane: the server's plain answers among the newest chat lines, in a child `id` of this height.
 void Output(net::Session& session, float scale, const char* id, float height);
-// The own ship's contact id when the space picture holds it, else 0 (not aboard); `space` is the window's copy of
-// the picture, taken again only when its serial moved from `seen`.
-std::uint32_t ShipId(net::Session& session, net::SpaceInfo& space, std::uint64_t& seen);
+// The own ship's contact id when the space picture holds it, else 0 (not aboard).
+std::uint32_t ShipId(net::Session& session);
 
 // Puts `text` at `at` in `record`, at most `cap` bytes cut at a whole character; the rest stays as it is.
 void PutText(std::vector<std::uint8_t>& record, std::size_t at, std::string_view text, std::size_t cap);

@@ -1,9 +1,7 @@
 #pragma once
 // The terminal, personal command device, repair and ship-management windows.
 #include <cstdint>
-#include <vector>
 
-#include "net/WorldTypes.h"
 #include "ui/windows/Pcd.h"
 #include "ui/windows/Repair.h"
 #include "ui/windows/Terminal.h"
@@ -61,11 +59,6 @@ class ShipSide {
   float nearbyRadius = 10.0f;  // tiles
   bool showPeople = false;
   std::uint32_t nearbySel = 0;
-  // Copies of the world's objects and space picture, taken again only when their serials moved.
-  std::vector<net::DrawObject> objects;
-  std::uint64_t objectsSeen = 0;
-  net::SpaceInfo space;
-  std::uint64_t spaceSeen = 0;
 };
 
 }  // namespace ui

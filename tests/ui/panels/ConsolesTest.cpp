@@ -1569,15 +1569,15 @@ TEST_F(TacticalConsole, SteadyFrameAllocatesOnlyTheCopiesItNeeds) {
   const long frame = tactical - shared;
   rig.ui.Frames(2, counted);
   const long steady = tactical - shared;
-  // The space picture's copy (the contact list and the own extension), the target list as it grows and the ship
-  // list; the short names and item names need no copies of their own.
+  // The target list as it grows and the ship list (the space picture is the session's view, not copied again); the
+  // short names and item names need no copies of their own.
   const long lists = count([&] {
-    const net::SpaceInfo s = rig.session.world.Space();
+    const net::SpaceInfo& s = rig.session.view.Space();
     const std::vector<Tgt> t = ui::BuildTgts(s, ui::OwnContact(s));
     std::vector<const Tgt*> ships;
     ships.reserve(t.size());
   });
-  EXPECT_EQ(lists, 2 + 2 + 1);
+  EXPECT_EQ(lists, 2 + 1);
   EXPECT_EQ(frame, lists);
   EXPECT_EQ(steady, lists);
   RecordProperty("allocations", static_cast<int>(tactical));
@@ -2377,10 +2377,10 @@ TEST_F(HelmConsole, SteadyFrameAllocatesOnlyTheCopiesItNeeds) {
   const long frame = helm - shared;
   rig.ui.Frames(2, counted);
   const long steady = helm - shared;
-  // The space picture's copy (the contact list and the own extension), the target list as it grows, the NavComp
-  // list and the destination name's copy.
+  // The target list as it grows, the NavComp list and the destination name's copy (the space picture is the
+  // session's view, not copied again).
   const long lists = count([&] {
-    const net::SpaceInfo sp = rig.session.world.Space();
+    const net::SpaceInfo& sp = rig.session.view.Space();
     const std::vector<Tgt> t = ui::BuildTgts(sp, ui::OwnContact(sp));
     std::vector<std::pair<double, const GamePanels::StarSys*>> nav;
     nav.reserve(panels.systems.size());

@@ -17,6 +17,7 @@
 #include "tests/support/WorldFixtures.h"
 #include "tests/support/WorldPayload.h"
 #include "tests/ui/panels/PressDrag.h"
+#include "ui/panels/Consoles.h"
 #include "ui/panels/ShipPic.h"
 #include "ui/stations/CommandStation.h"
 #include "ui/stations/Scope.h"
@@ -221,8 +222,7 @@ TEST(TakeSpace, OwnShipWordZeroNamesNoContact) {
       s.contacts.clear();
       for (std::uint32_t id : c.ids) s.contacts.emplace_back().id = id;
     };
-    net::SpaceInfo space;
-    const net::SpaceContact* own = ui::TakeSpace(rig.session, space);
+    const net::SpaceContact* own = ui::OwnContact(ui::TakeSpace(rig.session));
     EXPECT_EQ(own ? static_cast<long long>(own->id) : -1, c.want) << c.ownShip;
   }
   ui::g_spaceSeam = nullptr;
