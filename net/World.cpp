@@ -270,8 +270,8 @@ void World::StepLifts(float seconds) {
   Lock l(mu_);
   for (auto& [id, o] : objects_) {
     if (!IsLiftCar(o)) continue;
-    ++objectsSerial_;
     std::vector<u8>& r = o.record;
+    const u32 was[3] = {GetWord(r, 24), GetWord(r, 28), GetWord(r, 32)};
     auto h = liftHeights_.find(id);
     if (h == liftHeights_.end()) h = liftHeights_.emplace(id, float(i32(GetWord(r, 28)))).first;
     if (r.size() >= 64) {
@@ -290,6 +290,8 @@ void World::StepLifts(float seconds) {
     else
       shown += target > shown ? step : -step;
     PutWord(r, 28, u32(i32(std::lround(shown))));
+    // A car at rest changes nothing the objects' readers see.
+    if (GetWord(r, 24) != was[0] || GetWord(r, 28) != was[1] || GetWord(r, 32) != was[2]) ++objectsSerial_;
   }
 }
 

@@ -272,6 +272,9 @@ TEST(WorldBounds, ObjectAndSpaceCopiesMoveOnlyWithTheirTables) {
     return s;
   };
   EXPECT_EQ(copied(), "--");  // nothing yet
+  Bytes liftCar(140, 0);
+  Put(liftCar, 132, 9002);
+  Put(liftCar, 64, 500);  // its target height
   const struct {
     const char* what;
     std::function<void()> step;
@@ -284,6 +287,10 @@ TEST(WorldBounds, ObjectAndSpaceCopiesMoveOnlyWithTheirTables) {
       {"patch", [&] { w.Record(116, Op116(11, 5)); }, "o-"},
       {"ship gone", [&] { w.Record(172, One(9)); }, "-s"},
       {"own id", [&] { w.SetOwnId(5); }, "o-"},
+      {"lift car", [&] { w.Record(115, Obj(5, 30, liftCar)); }, "o-"},
+      {"car moving", [&] { w.StepLifts(0.1f); }, "o-"},
+      {"car arriving", [&] { w.StepLifts(10); }, "o-"},
+      {"car at rest", [&] { w.StepLifts(0.1f); }, "--"},
       {"new world", [&] { w.Open(Fresh("serials")); }, "os"},
   };
   for (const auto& c : steps) {
