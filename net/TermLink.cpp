@@ -46,6 +46,16 @@ void TermLink::Submit(const std::string& op, const std::string& body) {
   requests_.emplace_back(op, body);
 }
 
+void TermLink::SubmitLatest(const std::string& op, const std::string& body) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto it = requests_.begin(); it != requests_.end(); ++it)
+    if (it->first == op) {
+      requests_.erase(it);
+      break;
+    }
+  requests_.emplace_back(op, body);
+}
+
 std::vector<TermLink::Reply> TermLink::TakeInbox() {
   std::lock_guard<std::mutex> lock(mu_);
   std::vector<Reply> out(std::make_move_iterator(inbox_.begin()), std::make_move_iterator(inbox_.end()));
@@ -74,6 +84,14 @@ bool TermLink::TestDeliver(const std::string& name, const std::string& text) {
 std::vector<std::pair<std::string, std::string>> TermLink::TestQueued() const {
   std::lock_guard<std::mutex> lock(mu_);
   return {requests_.begin(), requests_.end()};
+}
+
+std::vector<std::pair<std::string, std::string>> TermLink::TestTakeQueued() {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::vector<std::pair<std::string, std::string>> out(std::make_move_iterator(requests_.begin()),
+                                                       std::make_move_iterator(requests_.end()));
+  requests_.clear();
+  return out;
 }
 
 void TermLink::Run(std::string host, int port, std::string account) {

@@ -35,6 +35,9 @@ class TermLink : public LinkBase {
   void Stop();
   // Queues a request: member text without braces, or empty.
   void Submit(const std::string& op, const std::string& body);
+  // The same for a poll whose newest alone counts: it takes the place of one of the same op still waiting to go,
+  // so a stalled link sends one, not every one asked for meanwhile.
+  void SubmitLatest(const std::string& op, const std::string& body);
   // Takes the whole inbox, oldest first, leaving it empty.
   std::vector<Reply> TakeInbox();
   std::atomic<bool> paired{false};
@@ -44,6 +47,8 @@ class TermLink : public LinkBase {
   // thread does (false when it is not JSON), and reads back the queued (op, body) pairs.
   bool TestDeliver(const std::string& name, const std::string& text);
   std::vector<std::pair<std::string, std::string>> TestQueued() const;
+  // Takes the queued pairs as the link thread would send them, leaving the queue empty.
+  std::vector<std::pair<std::string, std::string>> TestTakeQueued();
 
  private:
   struct Thread;  // what the link thread holds alone

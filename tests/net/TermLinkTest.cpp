@@ -397,6 +397,14 @@ TEST(TermLinkSeam, DeliverActsAsTheThreadAndTheQueueReadsBack) {
   const Pairs queued{{"key", R"("k":"a")"}, {"deckpos", ""}};
   EXPECT_EQ(link.TestQueued(), queued);
   EXPECT_EQ(link.TestQueued(), queued) << "reading back leaves the queue";
+  // A poll whose newest alone counts replaces its waiting one and goes last; other requests keep their places.
+  link.Submit("deckmap", R"("lv":2)");
+  link.SubmitLatest("deckpos", R"("n":2)");
+  link.SubmitLatest("deckpos", R"("n":3)");
+  EXPECT_EQ(link.TestTakeQueued(), (Pairs{{"key", R"("k":"a")"}, {"deckmap", R"("lv":2)"}, {"deckpos", R"("n":3)"}}));
+  EXPECT_TRUE(link.TestQueued().empty()) << "taken";
+  link.SubmitLatest("deckpos", "");
+  EXPECT_EQ(link.TestQueued(), (Pairs{{"deckpos", ""}})) << "one already taken is not replaced";
 
   EXPECT_FALSE(link.TestDeliver("poll", "{bad"));
   EXPECT_TRUE(link.TakeInbox().empty());

@@ -24,6 +24,8 @@ ImGuiHarness::ImGuiHarness(float w, float h, float step) {
 #if IMGUI_VERSION_NUM >= 19200
   io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
 #endif
+  // As the OpenGL backend: a draw list may pass 65,536 vertices (a window over thousands of rows).
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   ctx_->TestEngineHookItems = true;
   ui::g_textHook = [](ImVec2 pos, ImU32 col, float size, std::string_view text) {
     if (ImGuiHarness* h = Current()) h->OnText(pos, col, size, text);

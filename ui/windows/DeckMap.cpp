@@ -22,7 +22,6 @@ constexpr int kRing = 5;                // how far a position is moved onto a wa
 constexpr double kFar = 1'000'000'000;  // farther than any lift
 constexpr double kScreenMax = 1e6;      // screen points are kept within this many pixels
 constexpr std::size_t kGuideMax = 299;  // bytes of the guidance line
-constexpr double kPosLost = 30;         // seconds after which an unanswered "deckpos" counts as lost
 constexpr const char* kNoTarget =
     "Click a place on the map, pick one in Find, or click a name under the map for the nearest one. Double-click to "
     "run there.";
@@ -272,7 +271,6 @@ void TermWindow::MapPage(const net::Json& map) {
   panX = panY = 0;
   follow = true;
   mapStatus.clear();
-  posPending_ = false;  // a reply to one sent before may still come; the new page polls at once
   Categories();
   const net::Json& you = mapObject["you"];
   ownKnown = you.type == 5;
@@ -291,7 +289,6 @@ void TermWindow::MapReply(const std::string& name, const net::Json& reply, doubl
     else if (!reply["msg"].str().empty())
       MapMessage(reply["msg"].str(), now);
   } else if (name == "deckpos") {
-    posPending_ = false;
     if (!reply["ok"].truthy() || !Has(reply, "lv")) return;
     ownKnown = true;
     ownLevel = Int(reply["lv"]);
@@ -311,11 +308,10 @@ void TermWindow::RequestDeck(net::TermLink& link, int level) {
 }
 
 void TermWindow::MapRequests(net::TermLink& link, double now) {
-  // One "deckpos" at a time: while the link is stalled, polls would queue up and all go at once after it.
-  if (now - lastPosRequest > 1.0 && (!posPending_ || now - lastPosRequest > kPosLost)) {
+  // About once a second; a poll still waiting in a stalled link is replaced, so only the newest goes after it.
+  if (now - lastPosRequest > 1.0) {
     lastPosRequest = now;
-    posPending_ = true;
-    link.Submit("deckpos", "");
+    link.SubmitLatest("deckpos", "");
   }
   RequestDeck(link, viewLevel);
   if (ownKnown) RequestDeck(link, ownLevel);

@@ -200,7 +200,6 @@ class TermWindow {
   std::string caption_;                      // button captions, the same
   std::string guide_;                        // the guidance line, the same
   std::string title_;                        // the deck map's title, the same
-  bool posPending_ = false;                  // a "deckpos" was sent and its reply has not come
   // The last path searched: on the plan with this serial, between these tiles.
   struct RouteCache {
     std::uint64_t serial = 0;

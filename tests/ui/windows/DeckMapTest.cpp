@@ -292,13 +292,17 @@ TEST(DeckRequests, OnePlanRequestPerLevelAndAPositionPollEverySecond) {
   ui::TermWindow w;
   w.Fill(Parse(test::MapPage()));
   EXPECT_EQ(w.mapNo, 1011);
-  for (double t : {0.2, 0.6, 1.0}) w.MapRequests(link, t);
-  EXPECT_TRUE(Queued(link).empty()) << "plans held, no second passed";
-  w.MapRequests(link, 1.01);
-  w.MapReply("deckpos", Parse(R"({"ok":false,"msg":"No answer."})"), 1.1);  // even a lost one is answered
+  std::vector<std::string> sent;  // what the link thread took, frame by frame
+  const auto frame = [&](double t) {
+    w.MapRequests(link, t);
+    for (const auto& [op, body] : link.TestTakeQueued()) sent.push_back(op + " " + body);
+  };
+  for (double t : {0.2, 0.6, 1.0}) frame(t);
+  EXPECT_TRUE(sent.empty()) << "plans held, no second passed";
+  frame(1.01);
   w.SetTarget("Sickbay", 2, 55.5f, 58.5f);
-  for (double t : {1.2, 1.5, 1.9, 2.0, 2.02, 2.5, 3.0}) w.MapRequests(link, t);
-  EXPECT_EQ(Queued(link), (std::vector<std::string>{"deckpos ", R"(deckmap "lv":2,"map":1011)", "deckpos "}));
+  for (double t : {1.2, 1.5, 1.9, 2.0, 2.02, 2.5, 3.0}) frame(t);
+  EXPECT_EQ(sent, (std::vector<std::string>{"deckpos ", R"(deckmap "lv":2,"map":1011)", "deckpos "}));
 
   // Without a plan and a map number: the viewed level, then the own, then the target's, each once; a reply that
   // brings no plan is not asked again.
@@ -354,30 +358,22 @@ TEST(DeckRequests, DeckposRepliesMoveThePlayerAndTheFollowingView) {
   }
 }
 
-TEST(DeckRequests, OnePositionPollAtATimeWhileTheLinkHoldsIt) {
+TEST(DeckRequests, APositionPollWaitingInAStalledLinkIsReplaced) {
   net::TermLink link;
   ui::TermWindow w = OnShip();
   const auto polls = [&] {
     const auto q = Queued(link);
     return std::count(q.begin(), q.end(), "deckpos ");
   };
-  // The link is stuck for 12 seconds: the window asks once, not once a second.
+  // The link takes nothing for 12 seconds: its queue holds one poll, the newest, not one for every second.
   for (int i = 10; i <= 130; ++i) w.MapRequests(link, i / 10.0);
   EXPECT_EQ(polls(), 1);
-  // Its answer (here the link's own for a lost request) lets the next go at once, then once a second again.
-  w.MapReply("deckpos", Parse(R"({"ok":false,"msg":"No answer."})"), 13.0);
-  w.MapRequests(link, 13.05);
-  EXPECT_EQ(polls(), 2);
-  w.MapReply("deckpos", Parse(R"({"ok":1,"lv":1,"x":53.5,"z":52.5})"), 13.2);
-  for (double t : {13.3, 13.6, 14.0}) w.MapRequests(link, t);
-  EXPECT_EQ(polls(), 2);
-  w.MapRequests(link, 14.1);
-  EXPECT_EQ(polls(), 3);
-  // A poll that is never answered (the link dropped its queue) is given up after 30 seconds.
-  for (int i = 142; i <= 440; ++i) w.MapRequests(link, i / 10.0);
-  EXPECT_EQ(polls(), 3);
-  w.MapRequests(link, 44.2);
-  EXPECT_EQ(polls(), 4);
+  // Once the link took it, the next follows a second after the last one asked (12.1 s).
+  link.TestTakeQueued();
+  w.MapRequests(link, 13.0);
+  EXPECT_EQ(polls(), 0);
+  w.MapRequests(link, 13.2);
+  EXPECT_EQ(polls(), 1);
 }
 
 TEST(DeckRequests, FollowMovesTheViewToAReportedLevelOtherThanTheShownOne) {
@@ -449,10 +445,10 @@ TEST_F(DeckposStall, OnlyOnePositionPollGoesAfterTheStall) {
         return answered;
       },
       20000));
-  // Whatever was queued meanwhile goes out before the next two page polls.
+  // What was asked meanwhile goes out before the next two page polls: the newest poll alone, after the stalled one.
   const std::size_t polls = svc.Requests("poll").size();
   ASSERT_TRUE(svc.WaitOp("poll", polls + 2, 10000));
-  EXPECT_EQ(svc.Requests("deckpos").size(), 1u);
+  EXPECT_EQ(svc.Requests("deckpos").size(), 2u);
 }
 
 TEST(DeckRequests, DeckmapRepliesStoreThePlanOrShowTheMessage) {
@@ -984,9 +980,11 @@ class DeckMapTab : public testing::Test {
     return out;
   }
   bool Drawn(const std::string& text) const { return !h.FindText(text).empty(); }
-  std::vector<std::string> Sent(const std::string& op) const {
+  // What the link thread took so far (as it would, at each call).
+  std::vector<std::string> Sent(const std::string& op) {
+    for (auto& q : link.TestTakeQueued()) sent_.push_back(std::move(q));
     std::vector<std::string> out;
-    for (const auto& [o, body] : link.TestQueued())
+    for (const auto& [o, body] : sent_)
       if (o == op) out.push_back(body);
     return out;
   }
@@ -1003,6 +1001,7 @@ class DeckMapTab : public testing::Test {
 
   test::ImGuiHarness h{1280, 960};
   net::TermLink link;
+  std::vector<std::pair<std::string, std::string>> sent_;
   ui::TermWindow w;
   test::ImGuiHarness::Draw draw;
 };
