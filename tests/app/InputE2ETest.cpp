@@ -542,7 +542,8 @@ TEST_F(EndToEndDeckMap, ThePlanIsDrawnBowUpPolledWhileShownAndADoubleClickWalks)
   EXPECT_TRUE(into) << "walks to: " << seen;
 
   // Positions were polled about once a second while the map showed, and stop once the other tab is chosen: six
-  // page polls (three seconds) pass without one.
+  // page polls (three seconds) pass without one. The polls follow the interface's clock, which the step cap holds
+  // back on frames slower than 0.25 s: a slow machine's second is as long as its scripts' (the same spread).
   ASSERT_TRUE(LogHas({"TESTCLICK Desk at"}, 240));
   std::size_t positions = 0, mark = 0;
   EXPECT_TRUE(test::WaitUntil(
@@ -556,7 +557,9 @@ TEST_F(EndToEndDeckMap, ThePlanIsDrawnBowUpPolledWhileShownAndADoubleClickWalks)
   const std::vector<test::SideRequest> polls = side.Requests("deckpos");
   ASSERT_GE(polls.size(), 8u);
   for (std::size_t i = 1; i < polls.size(); ++i) EXPECT_GT(polls[i].at - polls[i - 1].at, 0.8) << i;
-  EXPECT_LT((polls.back().at - polls.front().at) / static_cast<double>(polls.size() - 1), 2.0);
+  const double spread = test::StepTime(1) - test::StepTime(0);
+  EXPECT_LT((polls.back().at - polls.front().at) / static_cast<double>(polls.size() - 1), 2.0 * std::max(1.0, spread))
+      << "seconds spread by " << spread;
 }
 
 }  // namespace
