@@ -121,15 +121,19 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* user) {
   if (len == 0) return 0;
   const Clock::time_point now = Clock::now();
   if (f.status != 200 || Late(f, now)) return 0;
-  if (f.limits.maxBytes && f.got + len > f.limits.maxBytes) return 0;
+  // Past the byte limit: keep what fits (so the stored part does not hang on how the bytes were split), then
+  // stop.
+  const bool over = f.limits.maxBytes && f.got + len > f.limits.maxBytes;
+  const std::size_t take = over ? static_cast<std::size_t>(f.limits.maxBytes - f.got) : len;
   if (f.body) {
-    f.body->append(data, len);
-  } else if (f.file && std::fwrite(data, 1, len, f.file) != len) {
+    f.body->append(data, take);
+  } else if (f.file && std::fwrite(data, 1, take, f.file) != take) {
     f.shortWrite = true;
     return 0;
   }
-  f.got += len;
-  if (f.progress) f.progress->fetch_add(static_cast<double>(len));
+  f.got += take;
+  if (f.progress && take) f.progress->fetch_add(static_cast<double>(take));
+  if (over) return 0;
   f.lastByte = now;
   if (!f.flowing) {
     f.flowing = true;

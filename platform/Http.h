@@ -28,7 +28,8 @@ struct GetLimits {
 
 // GET of an absolute "http://" or "https://" address, already percent-encoded (host at most 255 and path at
 // most 2,047 characters). The body is appended to *body when given, else written to *file when given, else
-// dropped; the length of every chunk (at most 64 KiB) is added to *progress when given.
+// dropped; the length of every chunk (at most 64 KiB) is added to *progress when given. Past the byte
+// limit only the bytes within it are stored and counted.
 // Returns 200 when the status was 200 and the whole body arrived and was stored; another status as received,
 // with nothing of its body stored; 0 for a bad address, no connection, a time-out, a failed or cut transfer or
 // a passed bound; -1 when a write to the file fell short.

@@ -133,6 +133,8 @@ std::vector<Row> Rows() {
     r.piece = 1000;
     r.pauseMs = 10;
     rows.push_back({"streamed past the byte limit", r, kText, 0, Pattern(4000), 4000});
+    r.piece = 1500;  // the limit falls inside a piece: the part that fits is kept, however the bytes were split
+    rows.push_back({"limit inside a streamed piece", r, kFile, 0, Pattern(4000), 4000});
   }
   {
     HttpReply r = Reply(200, Pattern(16000));
