@@ -42,6 +42,16 @@ class Ledger {
     }
   }
 
+  // Records `key` at `bytes` (as the newest entry, or keeping its age when not `newest`), then trims as above.
+  template <class Erase>
+  void Keep(u32 key, std::size_t bytes, bool newest, u32 keep, Erase erase) {
+    if (newest)
+      Put(key, bytes);
+    else
+      Resize(key, bytes);
+    Trim(keep, erase);
+  }
+
   bool Has(u32 key) const { return keys_.count(key) != 0; }
   std::size_t Entries() const { return keys_.size(); }
   std::size_t Bytes() const { return bytes_; }

@@ -245,11 +245,7 @@ void World::KeptObject(u32 id, bool newest) {
   auto it = objects_.find(id);
   if (it == objects_.end()) return;
   const std::size_t bytes = sizeof(WorldObject) + it->second.record.size();
-  if (newest)
-    objectAges_.Put(id, bytes);
-  else
-    objectAges_.Resize(id, bytes);
-  objectAges_.Trim(ownId_, [this](u32 victim) {
+  objectAges_.Keep(id, bytes, newest, ownId_, [this](u32 victim) {
     objects_.erase(victim);
     liftHeights_.erase(victim);
   });
@@ -267,11 +263,7 @@ void World::KeptContact(u32 id, bool newest) {
   if (rec != contactRecs_.end()) bytes += rec->second.size();
   auto ext = contactExt_.find(id);
   if (ext != contactExt_.end()) bytes += ext->second.size();
-  if (newest)
-    contactAges_.Put(id, bytes);
-  else
-    contactAges_.Resize(id, bytes);
-  contactAges_.Trim(ownShip_, [this](u32 victim) {
+  contactAges_.Keep(id, bytes, newest, ownShip_, [this](u32 victim) {
     contacts_.erase(victim);
     contactRecs_.erase(victim);
     contactExt_.erase(victim);
