@@ -121,8 +121,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t n, void* user) {
   if (len == 0) return 0;
   const Clock::time_point now = Clock::now();
   if (f.status != 200 || Late(f, now)) return 0;
-  // Past the byte limit: keep what fits (so the stored part does not hang on how the bytes were split), then
-  // stop.
+  // Past the byte limit: keep what fits, however the bytes were split, then stop.
   const bool over = f.limits.maxBytes && f.got + len > f.limits.maxBytes;
   const std::size_t take = over ? static_cast<std::size_t>(f.limits.maxBytes - f.got) : len;
   if (f.body) {
